@@ -1,0 +1,51 @@
+// Numbered errors: the way every failing file, screen-mode or arithmetic operation reports itself.
+// One error type carries the code; the shell catches it with the one trap in force.
+#pragma once
+
+#include <exception>
+
+namespace huemill::platform {
+
+// Error codes the program raises itself or maps from the system.
+enum ErrorCode : int {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kDeviceFault = 25,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+  kInsufficientSpace = 255,
+};
+
+class NumberedError : public std::exception {
+ public:
+  explicit NumberedError(int code) : code_(code) {}
+  int code() const { return code_; }
+  const char* what() const noexcept override { return "numbered error"; }
+
+ private:
+  int code_;
+};
+
+[[noreturn]] inline void RaiseError(int code) { throw NumberedError(code); }
+
+// The key script ran out while the program asked for a key: the run ends with status 3.
+struct ScriptEnded {};
+
+// The user closed the window: the program ends as "Q" then "Y" would.
+struct QuitRequested {};
+
+}  // namespace huemill::platform

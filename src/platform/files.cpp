@@ -1,0 +1,329 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/errors.h"
+
+namespace huemill::platform {
+namespace {
+
+// A code outside the message table: shown as " Could not access file !".
+constexpr int kUnknownSystemError = 51;
+
+[[noreturn]] void RaiseErrno(int errnoValue) { RaiseError(ErrorCodeFromErrno(errnoValue)); }
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string OpenableDirectory(const std::string& directory) {
+  return directory.empty() ? std::string(".") : directory;
+}
+
+bool IsOrdinaryFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsHidden(const char* name) { return name[0] == '.'; }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  const int order = ::strcasecmp(a.c_str(), b.c_str());
+  return order != 0 ? order < 0 : a < b;
+}
+
+// Calls visit(name) for every ordinary, visible file of a directory; false when it cannot be read.
+template <typename Visit>
+bool ForEachOrdinaryFile(const std::string& directory, int& error, Visit visit) {
+  DIR* dir = ::opendir(OpenableDirectory(directory).c_str());
+  if (dir == nullptr) {
+    error = errno;
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsHidden(entry->d_name)) continue;
+    const std::string name = entry->d_name;
+    if (entry->d_type == DT_REG || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+                                    IsOrdinaryFile(directory + name))) {
+      visit(name);
+    }
+  }
+  ::closedir(dir);
+  return true;
+}
+
+std::atomic<unsigned> temporaryCounter{0};
+
+}  // namespace
+
+int ErrorCodeFromErrno(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EIO:
+      return kDeviceIoError;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+    case EILSEQ:
+      return kBadFileName;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    case EISDIR:
+      return kPathFileAccessError;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case EEXIST:
+      return kFileAlreadyExists;
+    case ENOMEM:
+      return kOutOfMemory;
+    default:
+      return kUnknownSystemError;
+  }
+}
+
+// ---- InputFile ----
+
+InputFile::InputFile(const std::string& path) {
+  if (path.empty()) RaiseError(kBadFileName);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) RaiseErrno(errno);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd_);
+    fd_ = -1;
+    RaiseErrno(error);
+  }
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t InputFile::Read(std::span<std::uint8_t> out) {
+  std::size_t total = 0;
+  while (total < out.size()) {
+    const ssize_t got = ::read(fd_, out.data() + total, out.size() - total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
+// ---- OutputFile ----
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+  const auto slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") RaiseError(kBadFileName);
+  // A short name of our own beside the target, so a long target name still fits.
+  temporaryPath_ = DirectoryOf(path) + ".huemill-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(temporaryCounter++) + ".tmp";
+  fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) RaiseErrno(errno);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporaryPath_.c_str());
+  }
+}
+
+void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+  std::size_t total = 0;
+  while (total < bytes.size()) {
+    const ssize_t put = ::write(fd_, bytes.data() + total, bytes.size() - total);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (put == 0) RaiseError(kDiskFull);
+    total += static_cast<std::size_t>(put);
+  }
+}
+
+void OutputFile::WriteAt(std::uint64_t position, std::span<const std::uint8_t> bytes) {
+  std::size_t total = 0;
+  while (total < bytes.size()) {
+    const ssize_t put = ::pwrite(fd_, bytes.data() + total, bytes.size() - total,
+                                 static_cast<off_t>(position + total));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (put == 0) RaiseError(kDiskFull);
+    total += static_cast<std::size_t>(put);
+  }
+}
+
+void OutputFile::Commit() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temporaryPath_.c_str());
+    RaiseErrno(error);
+  }
+  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporaryPath_.c_str());
+    RaiseErrno(error);
+  }
+}
+
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  OutputFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+// ---- Queries ----
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool ordinary = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  ::close(fd);
+  return ordinary;
+}
+
+std::string FindNameIgnoringCase(const std::string& directory, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  if (IsOrdinaryFile(directory + name)) return name;
+  std::string found;
+  int error = 0;
+  ForEachOrdinaryFile(directory, error, [&](const std::string& candidate) {
+    if (found.empty() && ::strcasecmp(candidate.c_str(), name.c_str()) == 0) found = candidate;
+  });
+  return found;
+}
+
+double DiskFreeBytes(const std::string& directory) {
+  std::string path = OpenableDirectory(directory);
+  for (;;) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) == 0) {
+      return static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
+    }
+    // A directory that does not exist yet: ask its nearest existing parent.
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+      if (path == ".") return 0.0;
+      path = ".";
+    } else {
+      path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+  }
+}
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return "./";
+  std::string path = buffer;
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  std::size_t n = 0, p = 0;
+  std::size_t starPattern = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starPattern = p++;
+      starName = n;
+    } else if (starPattern != std::string_view::npos) {
+      p = starPattern + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+void DeleteMatching(const std::string& directory, std::string_view pattern) {
+  std::vector<std::string> doomed;
+  int error = 0;
+  if (!ForEachOrdinaryFile(directory, error, [&](const std::string& name) {
+        if (MatchesPattern(name, pattern)) doomed.push_back(name);
+      })) {
+    RaiseErrno(error);
+  }
+  for (const auto& name : doomed) {
+    if (::unlink((directory + name).c_str()) != 0 && errno != ENOENT) RaiseErrno(errno);
+  }
+}
+
+// ---- Directory search ----
+
+int DirectorySearch::FindFirst(const std::string& pattern) {
+  names_.clear();
+  position_ = 0;
+  found_ = false;
+  if (pattern.empty()) return -1;
+  const std::string directory = DirectoryOf(pattern);
+  const std::string wildcard = pattern.substr(directory.size());
+  int error = 0;
+  if (!ForEachOrdinaryFile(directory, error, [&](const std::string& name) {
+        if (MatchesPattern(name, wildcard)) names_.push_back(name);
+      })) {
+    return kPathNotFound;
+  }
+  std::sort(names_.begin(), names_.end(), LessIgnoringCase);
+  found_ = !names_.empty();
+  return found_ ? kFound : kFileNotFound;
+}
+
+int DirectorySearch::FindNext() {
+  if (!found_) return kNoMoreEntries;
+  ++position_;
+  found_ = position_ < names_.size();
+  return found_ ? kFound : kNoMoreEntries;
+}
+
+const std::string& DirectorySearch::FoundName() const {
+  static const std::string kNone;
+  return found_ ? names_[position_] : kNone;
+}
+
+}  // namespace huemill::platform

@@ -1,0 +1,120 @@
+// File services of the emulated PC: open, create, read, write, close, delete by pattern, the
+// directory search and free space. Every failure raises the numbered error of its errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace huemill::platform {
+
+// The numbered error for a system errno (ENOENT → 53, EACCES → 70, ENOSPC → 61, …).
+int ErrorCodeFromErrno(int errnoValue);
+
+// Something bytes can be read from; a short count means the end was reached.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to out.size() bytes; returns how many were read (0 at the end).
+  virtual std::size_t Read(std::span<std::uint8_t> out) = 0;
+};
+
+// Something bytes can be written to; a failure raises a numbered error.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// A file opened for reading. Closed when destroyed, so every way out of a reader closes it.
+class InputFile final : public ByteSource {
+ public:
+  // Raises the numbered error when the file cannot be opened (53 when it does not exist).
+  explicit InputFile(const std::string& path);
+  ~InputFile() override;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Reads up to out.size() bytes; short at the end of the file. A failing read raises its error.
+  std::size_t Read(std::span<std::uint8_t> out) override;
+
+ private:
+  int fd_ = -1;
+};
+
+// A file being written. The bytes go to a hidden temporary file beside the target, which takes
+// the target's name only when Commit succeeds: a failed write never leaves a half-written file
+// under the real name, and the file it was to replace survives the failure.
+class OutputFile final : public ByteSink {
+ public:
+  // Raises the numbered error when the file cannot be created (53 for a missing directory,
+  // 70 for a read-only place, …).
+  explicit OutputFile(const std::string& path);
+  // Without Commit the temporary file is removed.
+  ~OutputFile() override;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Writes all bytes; a write that stores fewer raises 61 (disk full) or its own error.
+  void Write(std::span<const std::uint8_t> bytes) override;
+  // Writes at a position from the start of the file.
+  void WriteAt(std::uint64_t position, std::span<const std::uint8_t> bytes);
+  // Flushes, closes and renames the file to its real name; raises on any failure.
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string temporaryPath_;
+  int fd_ = -1;
+};
+
+// Writes a whole file at once (create, write, commit).
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// True when the file can be opened for reading (it is closed again at once).
+bool FileExists(const std::string& path);
+
+// The name of an ordinary file in directory that equals name without regard to case; the exact
+// name is preferred. Empty when there is none. directory ends with '/' or is empty (current).
+std::string FindNameIgnoringCase(const std::string& directory, const std::string& name);
+
+// Free bytes of the file system that holds directory (or its nearest existing parent).
+double DiskFreeBytes(const std::string& directory);
+
+// The current directory, ending with '/'.
+std::string CurrentDirectory();
+
+// Deletes every ordinary file in directory whose name matches the DOS wildcard pattern
+// (? one character, * any run), without regard to case. Raises the error of a failed deletion.
+void DeleteMatching(const std::string& directory, std::string_view pattern);
+
+// True when name matches the DOS wildcard pattern without regard to case.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// The directory search: ordinary files only (no directories, no hidden dot-files), sorted
+// without regard to case. Its state is its own, apart from every other file operation.
+class DirectorySearch {
+ public:
+  // Result codes as the system gives them.
+  static constexpr int kFound = 0;
+  static constexpr int kFileNotFound = 2;
+  static constexpr int kPathNotFound = 3;
+  static constexpr int kNoMoreEntries = 18;
+
+  // Starts a search for pattern = directory + wildcard name; -1 for an empty pattern.
+  int FindFirst(const std::string& pattern);
+  // The next entry of the same search.
+  int FindNext();
+  // The name of the entry last found (empty when none).
+  const std::string& FoundName() const;
+
+ private:
+  std::vector<std::string> names_;
+  std::size_t position_ = 0;
+  bool found_ = false;
+};
+
+}  // namespace huemill::platform

@@ -1,0 +1,199 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace huemill::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/huemill-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = std::string(pattern) + "/";
+  }
+  void TearDown() override {
+    for (const auto& mount : mounts) ::umount2(mount.c_str(), MNT_DETACH);
+    fs::remove_all(dir);
+  }
+  void Touch(const std::string& name, const std::string& content = "x") {
+    std::ofstream(dir + name, std::ios::binary) << content;
+  }
+  std::string Slurp(const std::string& name) {
+    std::ifstream in(dir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A small tmpfs inside the test directory; false when this machine does not allow mounting.
+  bool MountTmpfs(const std::string& name, const std::string& options, unsigned long flags = 0) {
+    const std::string path = dir + name;
+    fs::create_directory(path);
+    if (::mount("tmpfs", path.c_str(), "tmpfs", flags, options.c_str()) != 0) return false;
+    mounts.push_back(path);
+    return true;
+  }
+  template <typename F>
+  int CodeOf(F failing) {
+    try {
+      failing();
+    } catch (const NumberedError& e) {
+      return e.code();
+    }
+    return 0;
+  }
+
+  std::string dir;
+  std::vector<std::string> mounts;
+};
+
+TEST_F(FilesTest, OpeningFailuresRaiseTheirNumberedErrors) {
+  Touch("plain");
+  fs::create_directory(dir + "sub");
+  struct Case {
+    std::string path;
+    int code;
+  };
+  const Case cases[] = {
+      {dir + "missing.gif", 53},           // ENOENT
+      {dir + "nodir/file.gif", 53},        // ENOENT on the way
+      {dir + "plain/file.gif", 76},        // ENOTDIR
+      {dir + "sub", 75},                   // a directory is no file
+      {"", 64},                            // no name at all
+      {dir + std::string(300, 'n'), 64},   // ENAMETOOLONG
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CodeOf([&] { InputFile file(c.path); }), c.code) << c.path;
+  }
+}
+
+TEST_F(FilesTest, ReadsComeBackShortAtTheEnd) {
+  Touch("five", "12345");
+  InputFile file(dir + "five");
+  std::uint8_t buffer[4];
+  EXPECT_EQ(file.Read(buffer), 4u);
+  EXPECT_EQ(file.Read(buffer), 1u);
+  EXPECT_EQ(file.Read(buffer), 0u);
+}
+
+TEST_F(FilesTest, OutputReplacesTheFileOnlyWhenCommitted) {
+  Touch("OUT.GIF", "old");
+  {
+    OutputFile file(dir + "OUT.GIF");
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    file.Write(bytes);
+    EXPECT_EQ(Slurp("OUT.GIF"), "old");  // still the old file while writing
+  }  // abandoned without Commit
+  EXPECT_EQ(Slurp("OUT.GIF"), "old");
+  {
+    OutputFile file(dir + "OUT.GIF");
+    const std::uint8_t bytes[] = {'n', 'e', 'w', '!'};
+    file.Write(bytes);
+    const std::uint8_t patch[] = {'N'};
+    file.WriteAt(0, patch);
+    file.Commit();
+  }
+  EXPECT_EQ(Slurp("OUT.GIF"), "New!");
+  // No temporary file is left behind either way.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(FilesTest, CreatingInAMissingDirectoryIsPathNotFound) {
+  EXPECT_EQ(CodeOf([&] { OutputFile file(dir + "nowhere/OUT.GIF"); }), 53);
+  EXPECT_EQ(CodeOf([&] { OutputFile file(dir); }), 64);  // a directory, no name
+}
+
+TEST_F(FilesTest, AFullFileSystemIsDiskFullAndLeavesNoFile) {
+  if (!MountTmpfs("small", "size=64k")) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  const std::string target = dir + "small/BIG.GIF";
+  const std::vector<std::uint8_t> bytes(256 * 1024, 0x55);
+  EXPECT_EQ(CodeOf([&] {
+              OutputFile file(target);
+              file.Write(bytes);
+              file.Commit();
+            }),
+            61);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(fs::is_empty(dir + "small"));
+}
+
+TEST_F(FilesTest, AReadOnlyMountIsPermissionDenied) {
+  if (!MountTmpfs("ro", "size=64k", MS_RDONLY)) GTEST_SKIP() << "mounting is not permitted here";
+  EXPECT_EQ(CodeOf([&] { WriteWholeFile(dir + "ro/OUT.GIF", {}); }), 70);
+}
+
+TEST_F(FilesTest, SearchListsOrdinaryVisibleFilesSortedWithoutRegardToCase) {
+  for (const char* name : {"b.GIF", "A.gif", "c.gif", ".hidden.gif", "notes.txt", "Zeta.Gif"}) {
+    Touch(name);
+  }
+  fs::create_directory(dir + "dir.gif");
+  DirectorySearch search;
+  std::vector<std::string> found;
+  for (int r = search.FindFirst(dir + "*.gif"); r == DirectorySearch::kFound; r = search.FindNext()) {
+    found.push_back(search.FoundName());
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"A.gif", "b.GIF", "c.gif", "Zeta.Gif"}));
+  EXPECT_EQ(search.FindNext(), DirectorySearch::kNoMoreEntries);
+  EXPECT_EQ(search.FindFirst(dir + "*.bld"), DirectorySearch::kFileNotFound);
+  EXPECT_EQ(search.FindFirst(dir + "nowhere/*.gif"), DirectorySearch::kPathNotFound);
+  EXPECT_EQ(search.FindFirst(""), -1);
+}
+
+TEST_F(FilesTest, PatternsMatchLikeDosWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"REDPLANE.PCX", "???PLANE.PCX", true}, {"redplane.pcx", "???PLANE.PCX", true},
+      {"XXXPLANE.PCX", "???PLANE.PCX", true}, {"REDDPLANE.PCX", "???PLANE.PCX", false},
+      {"PLANE.PCX", "???PLANE.PCX", false},   {"a.gif", "*.gif", true},
+      {"a.gif.bak", "*.gif", false},          {"gif", "*.gif", false},
+      {".gif", "*.gif", true},                {"x.y.GIF", "*.gif", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+  }
+}
+
+TEST_F(FilesTest, DeleteMatchingRemovesOnlyMatchingFiles) {
+  for (const char* name : {"REDPLANE.PCX", "abcplane.pcx", "KEEP.PCX", "XPLANE.PCX"}) Touch(name);
+  DeleteMatching(dir, "???PLANE.PCX");
+  EXPECT_FALSE(fs::exists(dir + "REDPLANE.PCX"));
+  EXPECT_FALSE(fs::exists(dir + "abcplane.pcx"));
+  EXPECT_TRUE(fs::exists(dir + "KEEP.PCX"));
+  EXPECT_TRUE(fs::exists(dir + "XPLANE.PCX"));
+  EXPECT_EQ(CodeOf([&] { DeleteMatching(dir + "nowhere/", "*.PCX"); }), 53);
+}
+
+TEST_F(FilesTest, PartnerNamesAreFoundWithoutRegardToCase) {
+  Touch("Picture.plt");
+  Touch("exact.PLT");
+  Touch("EXACT.plt");
+  EXPECT_EQ(FindNameIgnoringCase(dir, "Picture.PLT"), "Picture.plt");
+  EXPECT_EQ(FindNameIgnoringCase(dir, "exact.PLT"), "exact.PLT");
+  EXPECT_EQ(FindNameIgnoringCase(dir, "other.PLT"), "");
+  EXPECT_TRUE(FileExists(dir + "Picture.plt"));
+  EXPECT_FALSE(FileExists(dir + "Picture.PLT"));
+  EXPECT_FALSE(FileExists(dir));
+}
+
+TEST_F(FilesTest, FreeSpaceOfAMissingDirectoryIsItsParents) {
+  const double here = DiskFreeBytes(dir);
+  EXPECT_GT(here, 0.0);
+  EXPECT_NEAR(DiskFreeBytes(dir + "not/yet/there/"), here, here * 0.01);
+}
+
+}  // namespace
+}  // namespace huemill::platform

@@ -1,0 +1,68 @@
+// Runs the whole program in-process on a headless adapter with scripted keys, keeping the text
+// screen as it stood before every key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display/display_adapter.h"
+#include "platform/errors.h"
+#include "platform/screen_dump.h"
+#include "shell/screens.h"
+#include "support/recording_console.h"
+
+namespace huemill::testing {
+
+struct ProgramRun {
+  int exitStatus = -1;        // -1 when the keys ran out before the program ended
+  std::vector<std::string> screens;  // the text dump before each key, and the last screen
+  std::vector<std::string> attributes;
+  RecordingConsole console;
+  std::string Screen(std::size_t keyIndex) const { return screens.at(keyIndex); }
+  std::string Last() const { return screens.back(); }
+};
+
+// Splits a dump into its rows.
+inline std::vector<std::string> Rows(const std::string& dump) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(dump.substr(start, end - start));
+  }
+  return rows;
+}
+
+// The row (1-based) of a dump.
+inline std::string RowOf(const std::string& dump, int row) { return Rows(dump).at(row - 1); }
+
+class ProgramHarness {
+ public:
+  explicit ProgramHarness(display::AdapterKind kind = display::AdapterKind::Vga)
+      : display(kind) {}
+
+  ProgramRun& Run(std::string_view keys) {
+    run.console.Queue(keys);
+    run.console.beforeKey = [this] {
+      run.screens.push_back(platform::TextDump(display));
+      run.attributes.push_back(platform::AttributeDump(display));
+    };
+    shell::Session session(ui::Pc{display, run.console});
+    try {
+      run.exitStatus = shell::RunScreens(session);
+    } catch (const platform::ScriptEnded&) {
+      run.exitStatus = -1;
+      run.screens.pop_back();  // the dump taken for the key that never came
+      run.attributes.pop_back();
+    }
+    run.screens.push_back(platform::TextDump(display));
+    run.attributes.push_back(platform::AttributeDump(display));
+    mode13Unavailable = session.mode13Unavailable;
+    return run;
+  }
+
+  display::DisplayAdapter display;
+  ProgramRun run;
+  bool mode13Unavailable = false;
+};
+
+}  // namespace huemill::testing
