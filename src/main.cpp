@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/key_script.h"
+#include "platform/hosts/hosts.h"
 #include "platform/script_console.h"
 #include "shell/screens.h"
 
@@ -113,6 +114,36 @@ std::optional<std::string> ReadScriptText(const std::string& path) {
   return text.str();
 }
 
+// The host is chosen here, once: a window where a graphical display opens, else the terminal
+// when standard input and output are terminals, else headless.
+std::unique_ptr<platform::Console> OpenHost(DisplayChoice choice,
+                                            const display::DisplayAdapter& adapter,
+                                            const platform::Fonts& fonts) {
+  std::string whyNoWindow, whyNoTerminal;
+  switch (choice) {
+    case DisplayChoice::Headless:
+      return std::make_unique<platform::HeadlessConsole>();
+    case DisplayChoice::Window:
+      if (auto window = hosts::OpenWindowHost(adapter, fonts, whyNoWindow)) return window;
+      std::cerr << "huemill: cannot open a window: " << whyNoWindow << '\n';
+      return nullptr;
+    case DisplayChoice::Terminal:
+      if (auto terminal = hosts::OpenTerminalHost(adapter, fonts, whyNoTerminal)) return terminal;
+      std::cerr << "huemill: cannot use the terminal: " << whyNoTerminal << '\n';
+      return nullptr;
+    case DisplayChoice::Auto:
+      break;
+  }
+  if (auto window = hosts::OpenWindowHost(adapter, fonts, whyNoWindow)) return window;
+  if (auto terminal = hosts::OpenTerminalHost(adapter, fonts, whyNoTerminal)) {
+    std::cerr << "huemill: no window (" << whyNoWindow << "), using the terminal\n";
+    return terminal;
+  }
+  std::cerr << "huemill: no window (" << whyNoWindow << ") and no terminal (" << whyNoTerminal
+            << "), running headless\n";
+  return std::make_unique<platform::HeadlessConsole>();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,17 +171,9 @@ int main(int argc, char** argv) {
   auto adapter = std::make_unique<display::DisplayAdapter>(options.adapter);
   adapter->SetGraphicsFont(std::span<const std::uint8_t, 2048>(fonts.graphics));
 
-  std::unique_ptr<platform::Console> host;
-  if (options.display != DisplayChoice::Headless) {
-    if (options.display == DisplayChoice::Auto) {
-      std::cerr << "huemill: no window or terminal host yet, running headless\n";
-    } else {
-      std::cerr << "huemill: this display is not available yet\n";
-      return kUsageError;
-    }
-  }
-  if (!host) host = std::make_unique<platform::HeadlessConsole>();
-  if (!fontProblems.empty() && (options.display != DisplayChoice::Headless)) {
+  std::unique_ptr<platform::Console> host = OpenHost(options.display, *adapter, fonts);
+  if (!host) return kUsageError;
+  if (!fontProblems.empty() && !dynamic_cast<platform::HeadlessConsole*>(host.get())) {
     std::cerr << "huemill: " << fontProblems << '\n';
   }
 

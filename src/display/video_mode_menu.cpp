@@ -3,6 +3,12 @@
 #include <string_view>
 
 #include "display/display_adapter.h"
+#include "display/mode_presets.h"
+#include "display/setup_screen.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "separation/attribute_palette.h"
+#include "separation/plane_renderer.h"
 #include "separation/separation_tables.h"
 #include "shell/screens.h"
 #include "shell/traps.h"
@@ -53,6 +59,63 @@ void DrawMenu(ui::Pc& pc) {
   pc.console.Refresh();
 }
 
+// The standard keys: what the dispatch stores and the mode the menu enters.
+struct StandardChoice {
+  char key;
+  std::string_view adapterName;
+  std::string_view modeName;
+  int screenWidth, screenHeight;
+  int modeNumber;
+};
+
+constexpr std::array<StandardChoice, 5> kStandardChoices = {{
+    {'1', "EGA 32KB", "EGA 32KB", 320, 200, kModeEga320x200},
+    {'2', "EGA 64KB", "EGA 64KB", 640, 200, kModeEga640x200},
+    {'3', "EGA 128KB", "EGA 128KB", 640, 350, kModeEga640x350},
+    {'4', "VGA 256KB", "VGA 640x480", 640, 480, kModeVga640x480},
+    // The Laboratory runs on the 128 KB EGA mode of key "3".
+    {'L', "EGA 128KB", "EGA 640x350", 640, 350, kModeEga640x350},
+}};
+
+constexpr std::string_view kUserAdapterName = "User EEGA";
+
+// Enters the mode of a standard key after its set-up screen, with its palette.
+void EnterStandardMode(shell::Session& s, const StandardChoice& choice) {
+  DisplayAdapter& d = s.pc.display;
+  d.SetVideoMode(choice.modeNumber);
+  switch (choice.key) {
+    case '1':
+    case '2':
+      // Attribute 8 shows black and fills the screen, so the WHT plane is set everywhere.
+      d.SetPaletteRegister(8, 0);
+      d.FloodFill(100, 100, 8);
+      separation::LoadTwoHundredLinePalette(s.attributePalette);
+      break;
+    case 'L':
+      d.SetTextGrid(80, 43);
+      separation::LoadStandardPalette(s.attributePalette, d, choice.key);
+      break;
+    default:
+      separation::LoadStandardPalette(s.attributePalette, d, choice.key);
+      break;
+  }
+  s.pc.console.Refresh();
+}
+
+// After the set-up screen: the output size, the free-space check, and on to the view.
+shell::Screen StartView(shell::Session& s) {
+  DisplayMode& m = s.displayMode;
+  if (m.setUpAborted) return shell::Screen::VideoModeMenu;
+  ComputeOutputSize(m);
+  separation::BuildScreenColumnMap(m.outputWidth, s.buffers->columnMap);
+  shell::InstallTrap(s, shell::Trap::FileError);
+  const float need = static_cast<float>(m.outputWidth) * static_cast<float>(m.outputHeight) * 0.45f;
+  if (static_cast<float>(platform::DiskFreeBytes(s.outputPath)) < need) {
+    platform::RaiseError(platform::kInsufficientSpace);
+  }
+  return shell::Screen::View;
+}
+
 }  // namespace
 
 shell::Screen RunVideoModeMenu(shell::Session& s) {
@@ -61,13 +124,41 @@ shell::Screen RunVideoModeMenu(shell::Session& s) {
   s.trapText = shell::kVideoModeTrapText;
   shell::InstallTrap(s, shell::Trap::VideoMode);
   DrawMenu(s.pc);
+  DisplayMode& m = s.displayMode;
   for (;;) {
-    switch (ui::ReadUpperKey(s.pc)) {
+    char key = static_cast<char>(ui::ReadUpperKey(s.pc));
+    if (const auto preset = FindCardPreset(key)) {
+      m.card = key;
+      m.adapterName = preset->adapterName;
+      key = 'X';
+    } else {
+      m.card = 'X';
+      m.adapterName = kUserAdapterName;
+    }
+    for (const auto& choice : kStandardChoices) {
+      if (choice.key != key) continue;
+      m.key = key;
+      m.adapterName = choice.adapterName;
+      m.modeName = choice.modeName;
+      m.screenWidth = choice.screenWidth;
+      m.screenHeight = choice.screenHeight;
+      RunSetUpScreen(s);
+      EnterStandardMode(s, choice);
+      return StartView(s);
+    }
+    switch (key) {
+      case 'X':
+        m.key = 'X';
+        m.modeName = m.adapterName;
+        RunSetUpScreen(s);
+        return StartView(s);
       case 'Q':
         return shell::Screen::ConfirmExit;
       case 'N':
         separation::ResetPlaneSettings(s.planeSettings);
         return shell::Screen::MainMenu;
+      case 'F':
+        return shell::Screen::FineTuning;
       default:
         ui::Beep(s.pc);
     }

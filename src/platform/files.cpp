@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -250,6 +251,18 @@ double DiskFreeBytes(const std::string& directory) {
       path = slash == 0 ? std::string("/") : path.substr(0, slash);
     }
   }
+}
+
+std::string NormaliseTypedDirectory(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.rfind("~/", 0) == 0) {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+      std::string prefix = home;
+      if (prefix.back() != '/') prefix += '/';
+      path = prefix + path.substr(2);
+    }
+  }
+  return path;
 }
 
 std::string CurrentDirectory() {

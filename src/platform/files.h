@@ -84,6 +84,10 @@ std::string FindNameIgnoringCase(const std::string& directory, const std::string
 // Free bytes of the file system that holds directory (or its nearest existing parent).
 double DiskFreeBytes(const std::string& directory);
 
+// A directory as the user typed it, as the program keeps it: DOS backslashes become '/', and a
+// leading "~/" the home directory.
+std::string NormaliseTypedDirectory(std::string typed);
+
 // The current directory, ending with '/'.
 std::string CurrentDirectory();
 

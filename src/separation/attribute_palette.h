@@ -67,8 +67,7 @@ void SelectPalette(AttributePalette& palette, display::DisplayAdapter& adapter, 
                    char key);
 
 // Palette "2": levels high 63, middle 21, low 0, white 63.
-void LoadStandardPalette(AttributePalette& palette, display::DisplayAdapter& adapter,
-                         char modeKey);
+void LoadStandardPalette(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey);
 
 // The table kept for the 200-line modes "1" and "2" (for the GIF writer); nothing reaches the
 // adapter, whose own 200-line colours show there.

@@ -36,19 +36,6 @@ void ShowDecoding(Session& s) {
   ui::ShowMessageBox(s.pc, "Decoding", ui::kMessageRow, ui::kBlinkingYellow);
 }
 
-// A typed directory as the program keeps it: DOS backslashes become '/', "~/" the home.
-std::string NormalisePath(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.rfind("~/", 0) == 0) {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-      std::string prefix = home;
-      if (prefix.back() != '/') prefix += '/';
-      path = prefix + path.substr(2);
-    }
-  }
-  return path;
-}
-
 // "PATH ->" on row 8 until the line ends with a backslash (or '/').
 void AskForPath(Session& s) {
   for (;;) {
@@ -59,7 +46,7 @@ void AskForPath(Session& s) {
     s.pc.display.PrintString("PATH ->");
     const std::string typed = ui::ReadLine(s.pc);
     if (!typed.empty() && (typed.back() == '\\' || typed.back() == '/')) {
-      s.currentPath = NormalisePath(typed);
+      s.currentPath = platform::NormaliseTypedDirectory(typed);
       return;
     }
     ui::Beep(s.pc);

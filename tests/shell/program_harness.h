@@ -2,6 +2,7 @@
 // screen as it stood before every key.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,9 @@ class ProgramHarness {
       run.screens.push_back(platform::TextDump(display));
       run.attributes.push_back(platform::AttributeDump(display));
     };
-    shell::Session session(ui::Pc{display, run.console});
+    session = std::make_unique<shell::Session>(ui::Pc{display, run.console});
     try {
-      run.exitStatus = shell::RunScreens(session);
+      run.exitStatus = shell::RunScreens(*session);
     } catch (const platform::ScriptEnded&) {
       run.exitStatus = -1;
       run.screens.pop_back();  // the dump taken for the key that never came
@@ -56,12 +57,13 @@ class ProgramHarness {
     }
     run.screens.push_back(platform::TextDump(display));
     run.attributes.push_back(platform::AttributeDump(display));
-    mode13Unavailable = session.mode13Unavailable;
+    mode13Unavailable = session->mode13Unavailable;
     return run;
   }
 
   display::DisplayAdapter display;
   ProgramRun run;
+  std::unique_ptr<shell::Session> session;  // as the run left it
   bool mode13Unavailable = false;
 };
 

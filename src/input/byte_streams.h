@@ -1,0 +1,44 @@
+// Byte sources and sinks held in memory, and the read-until-full helper every reader uses.
+// The memory kinds let the readers and writers run without files (tests, fuzzing, benchmarks).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace huemill::input {
+
+// Reads until out is full or the source has no more; returns the number of bytes read. A source
+// may deliver less than asked before its end; only a read of none counts as the end.
+std::size_t ReadFully(platform::ByteSource& source, std::span<std::uint8_t> out);
+
+// Reads from a block of bytes the caller keeps alive.
+class MemorySource final : public platform::ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  // The bytes are not copied: a temporary would be gone before the first read.
+  explicit MemorySource(std::vector<std::uint8_t>&&) = delete;
+
+  std::size_t Read(std::span<std::uint8_t> out) override;
+  // Bytes delivered so far.
+  std::size_t Position() const { return position_; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t position_ = 0;
+};
+
+// Collects everything written to it.
+class MemorySink final : public platform::ByteSink {
+ public:
+  void Write(std::span<const std::uint8_t> bytes) override;
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace huemill::input

@@ -1,0 +1,58 @@
+#include "output/gif_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "output/gif_encoder.h"
+#include "platform/files.h"
+
+namespace huemill::output {
+namespace {
+
+// For each plane byte, its eight pixels as bytes of 0 or 1, the leftmost pixel (bit 7) first.
+// Loaded as a 64-bit word and shifted by at most 3, each byte keeps its own bits whatever the
+// byte order, so four of them OR into eight attributes.
+constexpr auto kSpreadBits = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (int value = 0; value < 256; ++value) {
+    for (int pixel = 0; pixel < 8; ++pixel) {
+      table[value][pixel] = static_cast<std::uint8_t>((value >> (7 - pixel)) & 1);
+    }
+  }
+  return table;
+}();
+
+std::uint64_t Spread(std::uint8_t planeByte) {
+  std::uint64_t word;
+  std::memcpy(&word, kSpreadBits[planeByte].data(), sizeof word);
+  return word;
+}
+
+}  // namespace
+
+void PlaneRowReader::LoadRow(int y) {
+  row_ = y;
+  const auto plane0 = adapter_.Plane(0);
+  const auto plane1 = adapter_.Plane(1);
+  const auto plane2 = adapter_.Plane(2);
+  const auto plane3 = adapter_.Plane(3);
+  for (int x = 0; x < preparedColumns_; x += 8) {
+    const int offset = adapter_.PixelOffset(x, y);
+    const std::uint64_t eight = Spread(plane0[offset]) | Spread(plane1[offset]) << 1 |
+                                Spread(plane2[offset]) << 2 | Spread(plane3[offset]) << 3;
+    std::memcpy(attributes_.data() + x, &eight, sizeof eight);
+  }
+}
+
+void WriteGifFile(display::DisplayAdapter& adapter, const GifFileJob& job) {
+  const int width = std::clamp(job.outputWidth, 0, 0xFFFF);
+  const int height = std::clamp(job.outputHeight, 0, 0xFFFF);
+  platform::OutputFile file(job.path);
+  file.Write(BuildGifHeader(job.screenWidth, job.screenHeight, width, height, job.palette));
+  EncodeImageData(PlaneRowReader(adapter, width), width, height, file);
+  file.Commit();
+  // The planes were read directly; leave the read plane as per-pixel reads would have.
+  if (width > 0 && height > 0) adapter.ReadPixel(0, 0);
+}
+
+}  // namespace huemill::output

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The program in a real window on a virtual X display: started, driven by X key events from the
+# start-up screen to the main menu, photographed there, and quit with Q, Y. The photograph,
+# sampled at the centre of each of the program's own pixels, must equal the headless {shot} of
+# the same screen. Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# Usage: window_test.sh path/to/huemill
+set -u
+
+HUEMILL=$(realpath "${1:-build/huemill}")
+for tool in xvfb-run xdotool import convert compare identify; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[[ -x $HUEMILL ]] || { echo "FAIL: no executable at $HUEMILL"; exit 1; }
+
+# Re-run this script inside a fresh virtual display of its own.
+if [[ -z ${HUEMILL_WINDOW_TEST_INSIDE:-} ]]; then
+  export HUEMILL_WINDOW_TEST_INSIDE=1
+  exec timeout 110 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$HUEMILL"
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [[ -s $work/err ]] && { echo "--- program's standard error:"; cat "$work/err"; }
+  exit 1
+}
+# Polls a condition every 0.1 s for up to $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  for ((i = 0; i < seconds * 10; i++)); do
+    eval "$*" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+size_of() { identify -format '%w %h' "$1"; }
+
+# The same screen without a window.
+printf '%s' 'x{shot ref.png}QY' >"$work/keys.txt"
+(cd "$work" && timeout 30 "$HUEMILL" --display=headless --keys=keys.txt >/dev/null 2>"$work/ref.err") ||
+  fail "the headless run for the reference picture failed: $(cat "$work/ref.err")"
+[[ -s $work/ref.png ]] || fail "the headless run wrote no {shot}"
+read -r refWidth refHeight < <(size_of "$work/ref.png")
+
+(cd "$work" && exec "$HUEMILL" --display=window 2>"$work/err") &
+pid=$!
+wait_for 30 'grep -qs "huemill: window ready" "$work/err" || ! kill -0 $pid 2>/dev/null' ||
+  fail "the window never became ready"
+kill -0 "$pid" 2>/dev/null || fail "the program ended before its window was ready"
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^HUEMILL$' | head -1)
+[[ -n $window ]] || fail "no visible window titled HUEMILL"
+xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+
+xdotool key x  # "any key" of the start-up screen
+
+# The main menu is up when the window, sampled back to the program's own pixels, equals the
+# reference: the picture fills the largest 4:3 area, centred, each of its pixels spread over
+# whole window pixels, so the window pixel under a native pixel's centre shows that pixel.
+matches() {
+  import -window "$window" "$work/window.png" 2>/dev/null || return 1
+  local width height areaWidth areaHeight
+  read -r width height < <(size_of "$work/window.png")
+  if ((width * 3 <= height * 4)); then
+    areaWidth=$width areaHeight=$((width * 3 / 4))
+  else
+    areaHeight=$height areaWidth=$((height * 4 / 3))
+  fi
+  convert "$work/window.png" -crop "${areaWidth}x${areaHeight}+$(((width - areaWidth) / 2))+$(((height - areaHeight) / 2))" \
+    +repage -sample "${refWidth}x${refHeight}!" "$work/sampled.png" || return 1
+  differing=$(compare -metric AE "$work/sampled.png" "$work/ref.png" null: 2>&1)
+  [[ $differing == 0 ]]
+}
+differing=unknown
+wait_for 20 matches || fail "the window never showed the main menu as the headless {shot} does ($differing pixels differ)"
+
+xdotool type --delay 50 QY
+wait_for 20 '! kill -0 $pid 2>/dev/null' || fail "the program did not end after Q, Y"
+wait "$pid"
+status=$?
+pid=
+[[ $status == 0 ]] || fail "exit status $status after Q, Y"
+echo "PASS: window from start-up to the main menu and out"

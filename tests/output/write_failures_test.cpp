@@ -1,0 +1,151 @@
+// Saving onto a small or read-only file system: the numbered error reaches the caller and no file
+// under a real name is left half-written. Needs the right to mount a tmpfs; skipped without it.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "output/gif_reference.h"
+#include "output/gif_writer.h"
+#include "output/output_test_support.h"
+#include "output/plane_files.h"
+#include "platform/errors.h"
+
+namespace huemill::output {
+namespace {
+
+using testing::Bytes;
+
+// A tmpfs of the given size mounted on a fresh directory for the test's lifetime.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::string options) : options_(std::move(options)) {
+    char name[] = "/tmp/hm-output-fs-XXXXXX";
+    if (::mkdtemp(name) == nullptr) return;
+    directory_ = name;
+    if (::mount("tmpfs", directory_.c_str(), "tmpfs", 0, options_.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      why_ = std::strerror(errno);
+    }
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(directory_.c_str(), MNT_DETACH);
+    if (!directory_.empty()) ::rmdir(directory_.c_str());
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  std::string Path() const { return directory_ + "/"; }
+  bool MakeReadOnly() {
+    return ::mount("tmpfs", directory_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                   options_.c_str()) == 0;
+  }
+
+ private:
+  std::string options_;
+  std::string directory_;
+  bool mounted_ = false;
+  std::string why_ = "no directory";
+};
+
+#define MOUNT_OR_SKIP(fs) \
+  if (!(fs).Mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << (fs).Why()
+
+// A 640 × 350 screen of noise: its GIF and plane files do not compress.
+display::DisplayAdapter& NoisyScreen(display::DisplayAdapter& adapter) {
+  adapter.SetVideoMode(display::kModeEga640x350);
+  testing::FillPlanesWithNoise(adapter, 17);
+  return adapter;
+}
+
+int ErrorOf(const std::function<void()>& save) {
+  try {
+    save();
+  } catch (const platform::NumberedError& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+TEST(WriteFailures, GifOnAFullFileSystemKeepsTheOldFile) {
+  SmallFileSystem fs("size=64k");
+  MOUNT_OR_SKIP(fs);
+  const Bytes old = {'o', 'l', 'd'};
+  testing::WriteFile(fs.Path() + "PICTURE.GIF", old);
+  display::DisplayAdapter adapter;
+  const GifFileJob job{fs.Path() + "PICTURE.GIF", 640, 350, 640, 350, {}};
+  EXPECT_EQ(ErrorOf([&] { WriteGifFile(NoisyScreen(adapter), job); }), platform::kDiskFull);
+  EXPECT_EQ(testing::ReadFile(fs.Path() + "PICTURE.GIF"), old);
+  EXPECT_EQ(testing::EntriesOf(fs.Path()), std::set<std::string>{"PICTURE.GIF"});
+}
+
+TEST(WriteFailures, GifOnAReadOnlyFileSystem) {
+  SmallFileSystem fs("size=1m");
+  MOUNT_OR_SKIP(fs);
+  const Bytes old = {'o', 'l', 'd'};
+  testing::WriteFile(fs.Path() + "PICTURE.GIF", old);
+  ASSERT_TRUE(fs.MakeReadOnly());
+  display::DisplayAdapter adapter;
+  const GifFileJob job{fs.Path() + "PICTURE.GIF", 640, 350, 640, 350, {}};
+  EXPECT_EQ(ErrorOf([&] { WriteGifFile(NoisyScreen(adapter), job); }), platform::kPermissionDenied);
+  EXPECT_EQ(testing::ReadFile(fs.Path() + "PICTURE.GIF"), old);
+}
+
+TEST(WriteFailures, PlaneFilesOnAReadOnlyFileSystem) {
+  SmallFileSystem fs("size=1m");
+  MOUNT_OR_SKIP(fs);
+  testing::WriteFile(fs.Path() + "REDPLANE.PCX", Bytes(50, 7));
+  ASSERT_TRUE(fs.MakeReadOnly());
+  display::DisplayAdapter adapter;
+  EXPECT_EQ(ErrorOf([&] { WritePlaneFiles(NoisyScreen(adapter), fs.Path(), 640, 350, nullptr); }),
+            platform::kPermissionDenied);
+  EXPECT_EQ(testing::ReadFile(fs.Path() + "REDPLANE.PCX"), Bytes(50, 7));
+  EXPECT_EQ(testing::EntriesOf(fs.Path()), std::set<std::string>{"REDPLANE.PCX"});
+}
+
+TEST(WriteFailures, PlaneFilesWithoutRoomForHalfThePicture) {
+  // 640 × 350 × 0.55 = 123200 bytes needed, 65536 free once the old files are gone.
+  SmallFileSystem fs("size=64k");
+  MOUNT_OR_SKIP(fs);
+  testing::WriteFile(fs.Path() + "GRNPLANE.PCX", Bytes(20000, 7));
+  testing::WriteFile(fs.Path() + "ABCPLANE.PCX", Bytes(20000, 7));
+  display::DisplayAdapter adapter;
+  NoisyScreen(adapter);
+  const Bytes screenBefore = testing::PixelsOf(adapter, 640, 350);
+  EXPECT_EQ(ErrorOf([&] { WritePlaneFiles(adapter, fs.Path(), 640, 350, nullptr); }),
+            platform::kInsufficientSpace);
+  EXPECT_TRUE(testing::EntriesOf(fs.Path()).empty());
+  EXPECT_TRUE(testing::PixelsOf(adapter, 640, 350) == screenBefore);
+}
+
+TEST(WriteFailures, PlaneFilesFillingTheFileSystem) {
+  // Room for the free-space test (123200 bytes) but not for four planes of noise (about
+  // 56000 bytes each): the third file fails, the first two stay complete.
+  SmallFileSystem fs("size=160k");
+  MOUNT_OR_SKIP(fs);
+  display::DisplayAdapter adapter;
+  NoisyScreen(adapter);
+  const Bytes pixels = testing::PixelsOf(adapter, 640, 350);
+  EXPECT_EQ(ErrorOf([&] { WritePlaneFiles(adapter, fs.Path(), 640, 350, nullptr); }),
+            platform::kDiskFull);
+  EXPECT_EQ(testing::EntriesOf(fs.Path()), (std::set<std::string>{"REDPLANE.PCX", "GRNPLANE.PCX"}));
+  for (const auto& [name, bit] :
+       {std::pair<const char*, int>{"REDPLANE.PCX", 4}, {"GRNPLANE.PCX", 2}}) {
+    const auto file = testing::ReadFile(fs.Path() + name);
+    ASSERT_TRUE(file.has_value()) << name;
+    const testing::PcxPlane read = testing::ReadPcxPlane(*file, 80, 350);
+    ASSERT_EQ(read.error, "") << name;
+    EXPECT_EQ(read.trailing.size(), 2u) << name;
+    EXPECT_EQ(read.rows[349], testing::ExpectedPlaneRow(pixels, 640, 349, bit)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace huemill::output
