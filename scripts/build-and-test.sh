@@ -15,5 +15,6 @@ echo "== tests"
 contract=../shared/checks/startup-contract.sh
 if [[ -f $contract ]]; then
   echo "== start-up contract"
-  bash "$contract" build/huemill
+  # The check slices the UTF-8 screen dumps by column with cut -c.
+  PATH="$PWD/scripts/compat:$PATH" LC_ALL=C.UTF-8 bash "$contract" build/huemill
 fi
