@@ -18,3 +18,17 @@ if [[ -f $contract ]]; then
   # The check slices the UTF-8 screen dumps by column with cut -c.
   PATH="$PWD/scripts/compat:$PATH" LC_ALL=C.UTF-8 bash "$contract" build/huemill
 fi
+
+echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHUEMILL_SANITIZE=ON -DHUEMILL_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+
+echo "== sanitizer tests"
+# The window test stays out: the X and D-Bus libraries behind SDL leak at exit, which the leak
+# checker would report as the program's.
+(cd build-asan &&
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs" -E '^host_window$')
+
+echo "== fuzzing (20 s per target; fuzz/run.sh --seconds 3600 for a long run)"
+bash fuzz/run.sh --seconds 20

@@ -1,4 +1,7 @@
 // HUEMILL: reads the command line, chooses the host once, and runs the screens.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,7 +17,7 @@
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/key_script.h"
-#include "platform/hosts/hosts.h"
+#include "platform/hosts/host_module.h"
 #include "platform/script_console.h"
 #include "shell/screens.h"
 
@@ -114,6 +117,45 @@ std::optional<std::string> ReadScriptText(const std::string& path) {
   return text.str();
 }
 
+// The hosts module beside the program, loaded once and kept for the whole run.
+const hosts::HostModule* LoadHostModule(std::string& whyNot) {
+  static const hosts::HostModule* module = nullptr;
+  if (module != nullptr) return module;
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
+  path = path.substr(0, path.rfind('/') + 1) + hosts::kHostModuleFile;
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    whyNot = ::dlerror();
+    return nullptr;
+  }
+  using Entry = const hosts::HostModule* (*)();
+  const auto entry = reinterpret_cast<Entry>(::dlsym(handle, hosts::kHostModuleEntry));
+  if (entry == nullptr || entry()->version != hosts::kHostModuleVersion) {
+    whyNot = path + " is not this program's hosts module";
+    return nullptr;
+  }
+  module = entry();
+  return module;
+}
+
+std::unique_ptr<platform::Console> OpenWindowHost(const display::DisplayAdapter& adapter,
+                                                  const platform::Fonts& fonts,
+                                                  std::string& whyNot) {
+  const hosts::HostModule* module = LoadHostModule(whyNot);
+  return std::unique_ptr<platform::Console>(module ? module->openWindow(adapter, fonts, whyNot)
+                                                   : nullptr);
+}
+
+std::unique_ptr<platform::Console> OpenTerminalHost(const display::DisplayAdapter& adapter,
+                                                    const platform::Fonts& fonts,
+                                                    std::string& whyNot) {
+  const hosts::HostModule* module = LoadHostModule(whyNot);
+  return std::unique_ptr<platform::Console>(module ? module->openTerminal(adapter, fonts, whyNot)
+                                                   : nullptr);
+}
+
 // The host is chosen here, once: a window where a graphical display opens, else the terminal
 // when standard input and output are terminals, else headless.
 std::unique_ptr<platform::Console> OpenHost(DisplayChoice choice,
@@ -124,18 +166,18 @@ std::unique_ptr<platform::Console> OpenHost(DisplayChoice choice,
     case DisplayChoice::Headless:
       return std::make_unique<platform::HeadlessConsole>();
     case DisplayChoice::Window:
-      if (auto window = hosts::OpenWindowHost(adapter, fonts, whyNoWindow)) return window;
+      if (auto window = OpenWindowHost(adapter, fonts, whyNoWindow)) return window;
       std::cerr << "huemill: cannot open a window: " << whyNoWindow << '\n';
       return nullptr;
     case DisplayChoice::Terminal:
-      if (auto terminal = hosts::OpenTerminalHost(adapter, fonts, whyNoTerminal)) return terminal;
+      if (auto terminal = OpenTerminalHost(adapter, fonts, whyNoTerminal)) return terminal;
       std::cerr << "huemill: cannot use the terminal: " << whyNoTerminal << '\n';
       return nullptr;
     case DisplayChoice::Auto:
       break;
   }
-  if (auto window = hosts::OpenWindowHost(adapter, fonts, whyNoWindow)) return window;
-  if (auto terminal = hosts::OpenTerminalHost(adapter, fonts, whyNoTerminal)) {
+  if (auto window = OpenWindowHost(adapter, fonts, whyNoWindow)) return window;
+  if (auto terminal = OpenTerminalHost(adapter, fonts, whyNoTerminal)) {
     std::cerr << "huemill: no window (" << whyNoWindow << "), using the terminal\n";
     return terminal;
   }

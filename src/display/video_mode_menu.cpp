@@ -90,6 +90,9 @@ void EnterStandardMode(shell::Session& s, const StandardChoice& choice) {
       d.SetPaletteRegister(8, 0);
       d.FloodFill(100, 100, 8);
       separation::LoadTwoHundredLinePalette(s.attributePalette);
+      // The GIF's colour table says what the screen shows, and it shows attribute 8 black:
+      // every pixel without red, green or blue is attribute 8 here.
+      s.attributePalette.red[8] = s.attributePalette.green[8] = s.attributePalette.blue[8] = 0;
       break;
     case 'L':
       d.SetTextGrid(80, 43);

@@ -52,6 +52,9 @@ void LoadWorkFiles(const std::string& directory, const std::string& base,
     LoadMemoryImage(palette, paletteBuffer);
   }
   platform::InputFile picture(PathIgnoringCase(directory, base + ".BLD"));
+  // The frame's storage serves other stages between pictures (the Laboratory's snapshot): what
+  // a short .BLD does not cover is black, not whatever was left there.
+  std::fill(frame.begin(), frame.end(), std::uint8_t{0});
   LoadMemoryImage(picture, frame);
 }
 
@@ -63,7 +66,9 @@ void SaveWorkingCopy(ConstFrameSpan frame) {
 
 void LoadWorkingCopy(FrameSpan buffer) {
   platform::InputFile file(kWorkingCopyName);
-  LoadMemoryImage(file, buffer);
+  // The program writes whole pictures only; the rest of a shorter one would be the buffer's
+  // previous use (the decoder's tables), so such a copy is refused.
+  if (LoadMemoryImage(file, buffer) != buffer.size()) platform::RaiseError(platform::kBadFileMode);
 }
 
 }  // namespace huemill::input

@@ -36,8 +36,9 @@ void SaveMemoryImage(platform::ByteSink& sink, std::span<const std::uint8_t> blo
                      std::uint16_t segment, std::uint16_t offset);
 
 // Loads directory + base + ".PLT" into paletteBuffer, then directory + base + ".BLD" into
-// frame. Each name is matched in directory without regard to case; when none matches, the name
-// as built is opened so the file error comes from the system (53 when it is missing).
+// frame, which is cleared to 0 once the .BLD is open: a .BLD shorter than a picture leaves the
+// rest black. Each name is matched in directory without regard to case; when none matches, the
+// name as built is opened so the file error comes from the system (53 when it is missing).
 // directory ends with '/' or is empty for the current directory.
 void LoadWorkFiles(const std::string& directory, const std::string& base,
                    PaletteBufferSpan paletteBuffer, FrameSpan frame);
@@ -46,7 +47,8 @@ void LoadWorkFiles(const std::string& directory, const std::string& base,
 // only once the new one is complete.
 void SaveWorkingCopy(ConstFrameSpan frame);
 
-// Loads the data of "temp.bld" into buffer; raises the file error when it cannot be read.
+// Loads the data of "temp.bld" into buffer; raises the file error when it cannot be read, and
+// 54 when it holds less than a whole picture.
 void LoadWorkingCopy(FrameSpan buffer);
 
 }  // namespace huemill::input

@@ -6,7 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "platform/files.h"
 #include "separation/attribute_palette.h"
@@ -20,7 +21,7 @@ inline constexpr int kEndCode = kClearCode + 1;
 inline constexpr int kFirstFreeCode = kClearCode + 2;
 inline constexpr int kFirstCodeWidth = kGifCodeSize + 1;
 inline constexpr int kMaxCodeWidth = 12;
-inline constexpr int kEncoderTableSize = 1 << kMaxCodeWidth;
+inline constexpr int kMaxCodes = 1 << kMaxCodeWidth;
 inline constexpr std::size_t kSubBlockBytes = 255;
 // The image data reach the sink in pieces of this size (the last piece may be shorter).
 inline constexpr std::size_t kWritePieceBytes = 65264;
@@ -38,149 +39,53 @@ std::array<std::uint8_t, kGifHeaderBytes> BuildGifHeader(int screenWidth, int sc
                                                          int outputWidth, int outputHeight,
                                                          const separation::AttributePalette&);
 
-// The string table. Codes 0–15 are the one-pixel strings. Strings with codes below kRowCodes
-// keep their children in a row of 16 codes indexed by the next pixel: the first strings are the
-// ones with many children (up to 16 each), and a row finds a child in one step. Later strings
-// keep theirs as a child/sibling tree: the first child, then the chain of next-sibling links in
-// the order added, a lookup walking at most 16 links. Which store holds a child changes only the
-// lookup, never the codes, so the output is that of a plain child/sibling tree.
-struct EncoderTable {
-  static constexpr std::uint16_t kNone = 0xFFFF;
-  static constexpr int kRowCodes = 512;
-  std::array<std::uint16_t, kRowCodes * 16> childRow;        // [code × 16 + pixel]: child or kNone
-  std::array<std::uint16_t, kEncoderTableSize> firstChild;   // codes ≥ kRowCodes
-  std::array<std::uint16_t, kEncoderTableSize> nextSibling;  // children of codes ≥ kRowCodes
-  std::array<std::uint8_t, kEncoderTableSize> suffix;        // the last pixel of the string
+// Gives a picture row by row to the encoder.
+class PixelRows {
+ public:
+  virtual ~PixelRows() = default;
+  // The attributes of row y's width pixels, left to right; only their low four bits count.
+  // Valid until the next call. Rows are asked for once each, top to bottom.
+  virtual const std::uint8_t* Row(int y) = 0;
 };
 
-// The state of one EncodeImageData call.
-struct GifEncoder {
-  EncoderTable table;
-  int nextCode = kFirstFreeCode;    // the code the next new string gets; 4096 when full
-  int codeWidth = kFirstCodeWidth;  // bits per code, 5–12
-  int widthLimit = 1 << kFirstCodeWidth;
-  std::uint32_t accumulator = 0;  // bits not yet output, lowest first
-  int bitCount = 0;               // how many bits the accumulator holds (at most 7 + 12)
-  std::size_t blockCount = 0;     // bytes still free in the open sub-block; 0 = none open
-  std::size_t lengthIndex = 0;    // where the open sub-block's length byte is in the buffer
-  std::size_t used = 0;           // bytes in the buffer
-  platform::ByteSink* sink = nullptr;
-  // Sub-blocks not yet written. The open sub-block never straddles a write: a piece goes out
-  // only when a new sub-block opens, so the last length byte is still here when it is set.
-  std::array<std::uint8_t, kOutputBufferBytes> buffer;
-};
+// Writes the image data that follow the header: data sub-blocks of LZW codes for the W × H
+// pixels taken row by row, then the block terminator 00 and the trailer 3Bh. Codes start at 5
+// bits after a clear code and grow to 12; a string that finds the table full (code 4096) is
+// output in 12 bits and followed by a clear code in 12 bits. The end code is one bit wider when
+// the last output filled the current width, as every GIF decoder then expects. W or H of 0 (or
+// below) gives an empty image: the clear code and the end code. The bytes reach the sink in
+// pieces of kWritePieceBytes (the last piece may be shorter). A failing sink's error passes
+// through. Makes one allocation of about 200 KB per call and none per pixel.
+void EncodeImageRows(PixelRows& rows, int width, int height, platform::ByteSink& sink);
 
 namespace detail {
 
-// Writes a full piece when one is waiting, then opens a sub-block (length byte 255 until the
-// end shows otherwise).
-void OpenSubBlock(GifEncoder& encoder);
-// Flushes the accumulator, sets the last sub-block's real length, appends 00 3B and writes out
-// everything left.
-void FinishImageData(GifEncoder& encoder);
-
-inline void ResetTable(GifEncoder& encoder) {
-  std::fill_n(encoder.table.childRow.begin(), kClearCode * 16, EncoderTable::kNone);
-  encoder.nextCode = kFirstFreeCode;
-  encoder.codeWidth = kFirstCodeWidth;
-  encoder.widthLimit = 1 << kFirstCodeWidth;
-}
-
-inline void AppendByte(GifEncoder& encoder, std::uint8_t value) {
-  if (encoder.blockCount == 0) OpenSubBlock(encoder);
-  encoder.buffer[encoder.used++] = value;
-  --encoder.blockCount;
-}
-
-// Adds a code of the current width above the bits already waiting (GIF order, lowest first);
-// complete bytes move out first, so 32 bits always suffice.
-inline void PutCode(GifEncoder& encoder, int code) {
-  while (encoder.bitCount >= 8) {
-    AppendByte(encoder, static_cast<std::uint8_t>(encoder.accumulator));
-    encoder.accumulator >>= 8;
-    encoder.bitCount -= 8;
-  }
-  encoder.accumulator |= static_cast<std::uint32_t>(code) << encoder.bitCount;
-  encoder.bitCount += encoder.codeWidth;
-}
-
-// The slot that holds the child of prefix for the next pixel: the child's code, or kNone at
-// the place where a new child is to be linked (the end of the sibling chain).
-inline std::uint16_t* ChildSlot(EncoderTable& table, int prefix, int pixel) {
-  if (prefix < EncoderTable::kRowCodes) return &table.childRow[prefix * 16 + pixel];
-  std::uint16_t* link = &table.firstChild[prefix];
-  while (*link != EncoderTable::kNone && table.suffix[*link] != pixel) {
-    link = &table.nextSibling[*link];
-  }
-  return link;
-}
-
-// The prefix string followed by pixel has no code yet (slot is its empty ChildSlot): store it
-// when a code below 4096 is left, output the prefix, then widen the codes or start a new table.
-inline void AddStringAndOutput(GifEncoder& encoder, std::uint16_t* slot, int prefix, int pixel) {
-  const int code = encoder.nextCode;
-  if (code < kEncoderTableSize) {
-    *slot = static_cast<std::uint16_t>(code);
-    if (code < EncoderTable::kRowCodes) {
-      std::fill_n(encoder.table.childRow.begin() + code * 16, 16, EncoderTable::kNone);
+// The pixels of a reader readPixel(x, y), collected a row at a time.
+template <typename PixelReader>
+class ReaderRows final : public PixelRows {
+ public:
+  ReaderRows(PixelReader& readPixel, int width)
+      : readPixel_(readPixel), row_(static_cast<std::size_t>(std::max(width, 0))) {}
+  const std::uint8_t* Row(int y) override {
+    for (std::size_t x = 0; x < row_.size(); ++x) {
+      row_[x] = static_cast<std::uint8_t>(readPixel_(static_cast<int>(x), y));
     }
-    encoder.table.firstChild[code] = EncoderTable::kNone;
-    encoder.table.nextSibling[code] = EncoderTable::kNone;
-    encoder.table.suffix[code] = static_cast<std::uint8_t>(pixel);
-    ++encoder.nextCode;
+    return row_.data();
   }
-  PutCode(encoder, prefix);
-  if (code >= encoder.widthLimit) {
-    if (encoder.codeWidth < kMaxCodeWidth) {
-      ++encoder.codeWidth;
-      encoder.widthLimit <<= 1;
-    } else {
-      PutCode(encoder, kClearCode);
-      ResetTable(encoder);
-    }
-  }
-}
+
+ private:
+  PixelReader& readPixel_;
+  std::vector<std::uint8_t> row_;
+};
 
 }  // namespace detail
 
-// Writes the image data that follow the header: data sub-blocks of LZW codes for the W × H
-// pixels taken row by row (readPixel(x, y) gives an attribute; only its low four bits count),
-// then the block terminator 00 and the trailer 3Bh. Codes start at 5 bits after a clear code
-// and grow to 12; a full table is followed by a clear code. The end code is one bit wider when
-// the last output filled the current width, as every GIF decoder then expects. W or H of 0 (or
-// below) gives an empty image: the clear code and the end code. A failing sink's error passes
-// through.
+// EncodeImageRows for pixels given one at a time: readPixel(x, y) is an attribute (only its low
+// four bits count), asked for once per pixel in row order.
 template <typename PixelReader>
 void EncodeImageData(PixelReader&& readPixel, int width, int height, platform::ByteSink& sink) {
-  // One allocation per file, none per pixel; freed on every way out.
-  const auto state = std::make_unique<GifEncoder>();
-  GifEncoder& encoder = *state;
-  encoder.sink = &sink;
-  detail::ResetTable(encoder);
-  detail::PutCode(encoder, kClearCode);
-  if (width > 0 && height > 0) {
-    int prefix = readPixel(0, 0) & 15;
-    for (int y = 0; y < height; ++y) {
-      for (int x = y == 0 ? 1 : 0; x < width; ++x) {
-        const int pixel = readPixel(x, y) & 15;
-        std::uint16_t* slot = detail::ChildSlot(encoder.table, prefix, pixel);
-        if (*slot != EncoderTable::kNone) {
-          prefix = *slot;
-          continue;
-        }
-        detail::AddStringAndOutput(encoder, slot, prefix, pixel);
-        prefix = pixel;
-      }
-    }
-    detail::PutCode(encoder, prefix);
-    // A decoder adds one more string on reading that prefix; if the table then reaches the
-    // width limit it reads the end code one bit wider.
-    if (encoder.nextCode == encoder.widthLimit && encoder.codeWidth < kMaxCodeWidth) {
-      ++encoder.codeWidth;
-    }
-  }
-  detail::PutCode(encoder, kEndCode);
-  detail::FinishImageData(encoder);
+  detail::ReaderRows<std::remove_reference_t<PixelReader>> rows(readPixel, width);
+  EncodeImageRows(rows, width, height, sink);
 }
 
 }  // namespace huemill::output

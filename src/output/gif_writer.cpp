@@ -30,26 +30,40 @@ std::uint64_t Spread(std::uint8_t planeByte) {
 
 }  // namespace
 
-void PlaneRowReader::LoadRow(int y) {
+PlaneRowReader::PlaneRowReader(const display::DisplayAdapter& adapter, int width)
+    : adapter_(adapter),
+      width_(std::max(width, 0)),
+      attributes_(static_cast<std::size_t>((width_ + 7) / 8 * 8)) {}
+
+const std::uint8_t* PlaneRowReader::Row(int y) {
   row_ = y;
   const auto plane0 = adapter_.Plane(0);
   const auto plane1 = adapter_.Plane(1);
   const auto plane2 = adapter_.Plane(2);
   const auto plane3 = adapter_.Plane(3);
-  for (int x = 0; x < preparedColumns_; x += 8) {
+  for (int x = 0; x < width_; x += 8) {
     const int offset = adapter_.PixelOffset(x, y);
     const std::uint64_t eight = Spread(plane0[offset]) | Spread(plane1[offset]) << 1 |
                                 Spread(plane2[offset]) << 2 | Spread(plane3[offset]) << 3;
     std::memcpy(attributes_.data() + x, &eight, sizeof eight);
   }
+  return attributes_.data();
+}
+
+void WriteGifImage(const display::DisplayAdapter& adapter, const GifFileJob& job,
+                   platform::ByteSink& sink) {
+  const int width = std::clamp(job.outputWidth, 0, 0xFFFF);
+  const int height = std::clamp(job.outputHeight, 0, 0xFFFF);
+  sink.Write(BuildGifHeader(job.screenWidth, job.screenHeight, width, height, job.palette));
+  PlaneRowReader rows(adapter, width);
+  EncodeImageRows(rows, width, height, sink);
 }
 
 void WriteGifFile(display::DisplayAdapter& adapter, const GifFileJob& job) {
   const int width = std::clamp(job.outputWidth, 0, 0xFFFF);
   const int height = std::clamp(job.outputHeight, 0, 0xFFFF);
   platform::OutputFile file(job.path);
-  file.Write(BuildGifHeader(job.screenWidth, job.screenHeight, width, height, job.palette));
-  EncodeImageData(PlaneRowReader(adapter, width), width, height, file);
+  WriteGifImage(adapter, job, file);
   file.Commit();
   // The planes were read directly; leave the read plane as per-pixel reads would have.
   if (width > 0 && height > 0) adapter.ReadPixel(0, 0);

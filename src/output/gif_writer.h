@@ -6,33 +6,34 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/display_adapter.h"
+#include "output/gif_encoder.h"
+#include "platform/files.h"
 #include "separation/attribute_palette.h"
 
 namespace huemill::output {
 
-// Gives the encoder the attributes DisplayAdapter::PixelAt would, row by row: when a pixel of a
-// new row is asked for, the row's plane bytes are turned into attributes eight pixels at a time,
-// so the per-pixel work is one byte read. Columns from width on (or from the largest screen side)
-// are read one by one. Valid while the adapter lives; its planes must not change during a save.
-class PlaneRowReader {
+// Gives the encoder the attributes DisplayAdapter::PixelAt would, a row at a time: the row's
+// plane bytes are turned into attributes eight pixels at a time. Valid while the adapter lives;
+// its planes must not change during a save.
+class PlaneRowReader final : public PixelRows {
  public:
-  PlaneRowReader(const display::DisplayAdapter& adapter, int width)
-      : adapter_(adapter), preparedColumns_(std::clamp(width, 0, display::kMaxScreenSide)) {}
+  PlaneRowReader(const display::DisplayAdapter& adapter, int width);
 
+  const std::uint8_t* Row(int y) override;
+  // The attribute of pixel (x, y), x below width.
   int operator()(int x, int y) {
-    if (y != row_) LoadRow(y);
-    return x < preparedColumns_ ? attributes_[x] : adapter_.PixelAt(x, y);
+    if (y != row_) Row(y);
+    return attributes_[static_cast<std::size_t>(x)];
   }
 
  private:
-  void LoadRow(int y);
-
   const display::DisplayAdapter& adapter_;
-  int preparedColumns_;
+  int width_;
   int row_ = -1;
-  std::array<std::uint8_t, display::kMaxScreenSide> attributes_{};
+  std::vector<std::uint8_t> attributes_;  // width rounded up to whole bytes of the planes
 };
 
 // What one save needs.
@@ -44,6 +45,11 @@ struct GifFileJob {
   int outputHeight = 0;                  // H: pixels from the top edge
   separation::AttributePalette palette;  // levels 0–63 of attributes 0–15
 };
+
+// The bytes of that file (the 72-byte header, then the image data) into sink. job.path is not
+// used. The planes are not changed, nor the read plane.
+void WriteGifImage(const display::DisplayAdapter& adapter, const GifFileJob& job,
+                   platform::ByteSink& sink);
 
 // Writes the GIF file of the screen's top-left W × H pixels, replacing a file of that name.
 // The bytes reach the real name only when all are written: a failure raises its

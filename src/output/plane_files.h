@@ -7,6 +7,7 @@
 
 #include "display/display_adapter.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace huemill::output {
 
@@ -32,6 +33,10 @@ inline constexpr PlaneFile kPlaneFiles[] = {
 // gets its name only when complete; a failure raises its platform::NumberedError.
 void WritePcxPlaneFile(display::DisplayAdapter& adapter, const std::string& path, int attributeBit,
                        int width, int height, const std::function<void()>& afterRow = {});
+
+// The bytes of that file into sink, with the same erasing and afterRow calls.
+void WritePcxPlane(display::DisplayAdapter& adapter, int attributeBit, int width, int height,
+                   platform::ByteSink& sink, const std::function<void()>& afterRow = {});
 
 // Saves the four plane files into outputPath (a directory ending in '/', or empty for the
 // current one): every earlier "???PLANE.PCX" there is deleted first (an empty "XXXPLANE.PCX" is

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 
 #include "platform/errors.h"
@@ -129,16 +130,34 @@ InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::size_t InputFile::ReadSome(std::uint8_t* out, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, out, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) RaiseErrno(errno);
+  }
+}
+
 std::size_t InputFile::Read(std::span<std::uint8_t> out) {
   std::size_t total = 0;
   while (total < out.size()) {
-    const ssize_t got = ::read(fd_, out.data() + total, out.size() - total);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      RaiseErrno(errno);
+    if (bufferedFrom_ == bufferedTo_) {
+      const std::size_t wanted = out.size() - total;
+      // A read as large as the buffer goes straight into the caller's storage.
+      if (wanted >= buffer_.size()) {
+        const std::size_t got = ReadSome(out.data() + total, wanted);
+        if (got == 0) break;
+        total += got;
+        continue;
+      }
+      bufferedFrom_ = 0;
+      bufferedTo_ = ReadSome(buffer_.data(), buffer_.size());
+      if (bufferedTo_ == 0) break;
     }
-    if (got == 0) break;
-    total += static_cast<std::size_t>(got);
+    const std::size_t n = std::min(out.size() - total, bufferedTo_ - bufferedFrom_);
+    std::memcpy(out.data() + total, buffer_.data() + bufferedFrom_, n);
+    bufferedFrom_ += n;
+    total += n;
   }
   return total;
 }
@@ -235,21 +254,17 @@ std::string FindNameIgnoringCase(const std::string& directory, const std::string
 }
 
 double DiskFreeBytes(const std::string& directory) {
-  std::string path = OpenableDirectory(directory);
+  std::filesystem::path path = OpenableDirectory(directory);
   for (;;) {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) == 0) {
       return static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
     }
     // A directory that does not exist yet: ask its nearest existing parent.
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-      if (path == ".") return 0.0;
-      path = ".";
-    } else {
-      path = slash == 0 ? std::string("/") : path.substr(0, slash);
-    }
+    std::filesystem::path parent = path.parent_path();
+    if (parent.empty()) parent = ".";
+    if (parent == path) return 0.0;
+    path = parent;
   }
 }
 

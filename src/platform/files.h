@@ -2,6 +2,7 @@
 // directory search and free space. Every failure raises the numbered error of its errno.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -42,7 +43,14 @@ class InputFile final : public ByteSource {
   std::size_t Read(std::span<std::uint8_t> out) override;
 
  private:
+  // Small reads (the readers skip and take fields a byte at a time) are served from a buffer,
+  // so a large file costs one system call per buffer, not one per byte.
+  std::size_t ReadSome(std::uint8_t* out, std::size_t size);
+
   int fd_ = -1;
+  std::array<std::uint8_t, 8192> buffer_;
+  std::size_t bufferedFrom_ = 0;  // buffer_[bufferedFrom_, bufferedTo_) is not yet delivered
+  std::size_t bufferedTo_ = 0;
 };
 
 // A file being written. The bytes go to a hidden temporary file beside the target, which takes

@@ -86,4 +86,21 @@ wait "$pid"
 status=$?
 pid=
 [[ $status == 0 ]] || fail "exit status $status after Q, Y"
-echo "PASS: window from start-up to the main menu and out"
+
+# Closing the window ends the program as Q, Y would: the banner, exit status 0.
+if cc "$(dirname "$0")/close_window.c" -o "$work/close_window" -lX11 2>"$work/cc.err"; then
+  : >"$work/err"
+  (cd "$work" && exec "$HUEMILL" --display=window 2>"$work/err") &
+  pid=$!
+  wait_for 30 'grep -qs "huemill: window ready" "$work/err"' || fail "the second window never became ready"
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^HUEMILL$' | head -1)
+  "$work/close_window" "$window" || fail "cannot ask the window to close"
+  wait_for 20 '! kill -0 $pid 2>/dev/null' || fail "the program did not end when its window closed"
+  wait "$pid"
+  status=$?
+  pid=
+  [[ $status == 0 ]] || fail "exit status $status after closing the window"
+else
+  echo "SKIP: closing the window (no X11 headers to build the helper: $(cat "$work/cc.err"))"
+fi
+echo "PASS: window from start-up to the main menu and out, and closed"

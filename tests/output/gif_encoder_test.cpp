@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -84,6 +86,38 @@ Picture Speckle(int width, int height, std::uint32_t seed) {
   for (auto& pixel : picture.pixels) {
     const std::uint32_t r = NextRandom(seed);
     if ((r & 7) == 0) pixel = static_cast<std::uint8_t>(r >> 28);
+  }
+  return picture;
+}
+
+// Like the renderer's planes of a photograph: four smooth fields, each dithered by error
+// diffusion into one bit of the attribute.
+Picture DitheredPhoto(int width, int height, std::uint32_t seed) {
+  Picture picture{width, height,
+                  std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
+  const double phase = (seed % 97) * 0.1;
+  for (int bit = 0; bit < 4; ++bit) {
+    std::vector<double> error(static_cast<std::size_t>(width) + 2, 0.0);
+    std::vector<double> below(static_cast<std::size_t>(width) + 2, 0.0);
+    for (int y = 0; y < height; ++y) {
+      double right = 0;
+      for (int x = 0; x < width; ++x) {
+        const double u = x / 97.0 + bit + phase;
+        const double v = y / 61.0 - bit * 0.7;
+        const double field =
+            0.5 + 0.3 * std::sin(u + 0.8 * std::sin(v)) + 0.2 * std::cos(1.7 * v - 0.4 * u);
+        const double value = field + right + error[x + 1];
+        const bool set = value >= 0.5;
+        const double e = value - (set ? 1.0 : 0.0);
+        right = e * 7 / 16;
+        below[x] += e * 3 / 16;
+        below[x + 1] += e * 5 / 16;
+        below[x + 2] += e * 1 / 16;
+        if (set) picture.pixels[static_cast<std::size_t>(y) * width + x] |= 1 << bit;
+      }
+      error.swap(below);
+      std::fill(below.begin(), below.end(), 0.0);
+    }
   }
   return picture;
 }
@@ -182,6 +216,13 @@ TEST(GifImageData, RoundTripsVariedPictures) {
       {"gradient 2048x64", Gradient(2048, 64)},
       {"speckle 640x480", Speckle(640, 480, 5)},
       {"speckle 800x600", Speckle(800, 600, 6)},
+      {"photo 800x600", DitheredPhoto(800, 600, 8)},
+      {"photo 1025x97", DitheredPhoto(1025, 97, 9)},
+      {"photo 2048x2048", DitheredPhoto(2048, 2048, 10)},
+      {"noise 65535x2", Noise(65535, 2, 12)},
+      {"solid 3x1", Solid(3, 1, 1)},
+      {"noise 2x5", Noise(2, 5, 13)},
+      {"gradient 1x300", Gradient(1, 300)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +236,38 @@ TEST(GifImageData, RoundTripsVariedPictures) {
     EXPECT_EQ(decoded.codes.back().value, kEndCode);
     EXPECT_TRUE(decoded.pixels == c.picture.pixels);
   }
+}
+
+// The encoder works on rows in segments, a few pixels at a time, with its table filled ahead of
+// use; sizes and contents are drawn at random so that segment ends, partial groups, width
+// changes and full tables fall everywhere. The plain encoder gives the bytes to match.
+TEST(GifImageData, MatchesThePlainEncoderOnRandomPictures) {
+  using Make = Picture (*)(int width, int height, std::uint32_t seed);
+  const Make kinds[] = {
+      [](int w, int h, std::uint32_t seed) { return Noise(w, h, seed); },
+      [](int w, int h, std::uint32_t seed) { return Speckle(w, h, seed); },
+      [](int w, int h, std::uint32_t) { return Gradient(w, h); },
+      [](int w, int h, std::uint32_t seed) { return DitheredPhoto(w, h, seed); },
+      [](int w, int h, std::uint32_t seed) {
+        return Solid(w, h, static_cast<std::uint8_t>(seed % 16));
+      },
+  };
+  std::uint32_t state = 2024;
+  for (int n = 0; n < 160; ++n) {
+    const int width = 1 + static_cast<int>(NextRandom(state) % 3000);
+    const int height = 1 + static_cast<int>(NextRandom(state) % std::max(1, 120000 / width));
+    const std::uint32_t seed = NextRandom(state) | 1;
+    const Picture picture = kinds[n % 5](width, height, seed);
+    ASSERT_TRUE(Encode(picture) == EncodeImageDataPlainly(picture.pixels))
+        << "case " << n << ": " << width << " x " << height << " kind " << n % 5;
+  }
+}
+
+TEST(GifImageData, UsesOnlyTheLowFourBitsOfAPixel) {
+  Picture picture = DitheredPhoto(301, 40, 3);
+  const std::vector<std::uint8_t> expected = EncodeImageDataPlainly(picture.pixels);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] |= (i % 15) << 4;
+  EXPECT_TRUE(Encode(picture) == expected);
 }
 
 TEST(GifImageData, FullTableOutputsPrefixThenClearIn12Bits) {

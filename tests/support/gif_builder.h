@@ -69,8 +69,8 @@ inline std::vector<std::uint8_t> LiteralLzw(const std::vector<std::uint8_t>& pix
 }
 
 inline std::vector<std::uint8_t> BuildGif(const GifPicture& p) {
-  std::vector<std::uint8_t> out = {'G', 'I', 'F'};
-  out.insert(out.end(), p.version.begin(), p.version.end());
+  std::vector<std::uint8_t> out;
+  for (const char c : "GIF" + p.version) out.push_back(static_cast<std::uint8_t>(c));
   PutWord(out, p.screenWidth);
   PutWord(out, p.screenHeight);
   out.push_back(static_cast<std::uint8_t>((p.globalTable ? 0x80 : 0) | (p.bits - 1)));

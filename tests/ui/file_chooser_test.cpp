@@ -121,7 +121,7 @@ TEST_F(ChooserTest, SixtiethFileAndBeyondAreOnTheSecondPage) {
 }
 
 TEST_F(ChooserTest, EmptyOrMissingDirectoriesShowOnlyTheMarker) {
-  for (const std::string path : {dir.Path(), dir.Path() + "missing/"}) {
+  for (const std::string& path : {dir.Path(), dir.Path() + "missing/"}) {
     const auto chosen = Choose("{Enter}{Enter}{Space}", path);
     EXPECT_EQ(chosen.result, 0);
     EXPECT_EQ(chosen.name, "");

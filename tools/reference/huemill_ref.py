@@ -947,6 +947,9 @@ class Session:
             self.memory.set_mode()
             self.memory.flood_fill_cleared_screen(self.screenWidth, self.screenHeight, 8)
             self.attrs = two_hundred_line_palette(self.key)
+            # Project decision: the screen shows attribute 8 black (palette register 8 = 0),
+            # and the GIF's colour table follows the screen.
+            self.attrs[8] = [0, 0, 0]
         elif self.key in ('3', '4', 'L'):
             self.memory.set_mode()
             self.attrs = standard_palette(self.key)

@@ -1,5 +1,6 @@
 #include "platform/hosts/terminal_keys.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp437.h"
@@ -109,7 +110,8 @@ TerminalKeyParse ParseEscape(std::string_view bytes, bool inputPaused) {
     }
     if (c < 0x20 || c > 0x3F || i + 1 >= kLongestSequence) return {std::nullopt, i + 1};
     if (c >= '0' && c <= '9' && inFirstNumber) {
-      firstNumber = (firstNumber < 0 ? 0 : firstNumber * 10) + (c - '0');
+      // Capped: no key has a number of five digits, and more would overflow.
+      firstNumber = std::min((firstNumber < 0 ? 0 : firstNumber * 10) + (c - '0'), 99999);
     } else {
       inFirstNumber = false;
     }

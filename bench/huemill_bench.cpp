@@ -1,0 +1,172 @@
+// The benchmarks of the picture road on inputs made by bench_inputs: decoding a 1024 × 768
+// GIF, separating the work picture into an 800 × 600 screen, saving that screen as GIF and PCX,
+// the floor of four table sweeps, and the whole job. `huemill_bench --write-inputs DIR` writes
+// the inputs for bench/peers.sh instead of running benchmarks.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bench_inputs.h"
+#include "input/work_files.h"
+#include "separation/plane_renderer.h"
+
+namespace huemill::bench {
+namespace {
+
+Job& SharedJob() {
+  static const auto job = MakeJob();
+  return *job;
+}
+
+// The job with its screen entered and rendered, whatever an earlier benchmark left.
+Job& JobWithScreen() {
+  Job& job = SharedJob();
+  EnterScreen(job);
+  RenderScreen(job);
+  return job;
+}
+
+void DecodeOrFail(benchmark::State& state, Job& job) {
+  std::string message;
+  if (!DecodeSourceGif(job, message)) state.SkipWithError(("decode: " + message).c_str());
+}
+
+void BM_DecodeGif_1024x768x256(benchmark::State& state) {
+  Job& job = SharedJob();
+  for (auto _ : state) {
+    DecodeOrFail(state, job);
+    benchmark::DoNotOptimize(job.buffers.workFrame.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(job.sourceGif.size()));
+}
+BENCHMARK(BM_DecodeGif_1024x768x256)->Unit(benchmark::kMillisecond);
+
+void BM_RenderAllPlanes_800x600(benchmark::State& state) {
+  Job& job = JobWithScreen();
+  for (auto _ : state) {
+    RenderScreen(job);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RenderAllPlanes_800x600)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeGif_800x600(benchmark::State& state) {
+  Job& job = JobWithScreen();
+  BufferSink sink(1 << 20);
+  for (auto _ : state) {
+    sink.Clear();
+    EncodeScreenGif(job, sink);
+    benchmark::ClobberMemory();
+  }
+  state.counters["gif_bytes"] = static_cast<double>(sink.Bytes().size());
+}
+BENCHMARK(BM_EncodeGif_800x600)->Unit(benchmark::kMillisecond);
+
+void BM_WritePcxPlanes_800x600(benchmark::State& state) {
+  Job& job = JobWithScreen();
+  std::array<std::array<std::uint8_t, display::kPlaneBytes>, 4> saved;
+  for (int n = 0; n < 4; ++n) std::ranges::copy(job.adapter.Plane(n), saved[n].begin());
+  std::array<BufferSink, 4> sinks = {BufferSink(1 << 20), BufferSink(1 << 20), BufferSink(1 << 20),
+                                     BufferSink(1 << 20)};
+  for (auto _ : state) {
+    WriteScreenPlaneFiles(job, sinks);
+    benchmark::ClobberMemory();
+    state.PauseTiming();  // the files erase the screen; put it back
+    for (int n = 0; n < 4; ++n) std::ranges::copy(saved[n], job.adapter.Plane(n).begin());
+    state.ResumeTiming();
+  }
+  std::size_t bytes = 0;
+  for (const BufferSink& sink : sinks) bytes += sink.Bytes().size();
+  state.counters["pcx_bytes"] = static_cast<double>(bytes);
+  job.adapter.SelectPlanes(15, 0);
+}
+BENCHMARK(BM_WritePcxPlanes_800x600)->Unit(benchmark::kMillisecond);
+
+// Nothing but the table sweeps a pass cannot avoid: four passes of a 256-entry lookup over the
+// 800 × 600 bytes of the screen.
+void BM_TableFloor_800x600(benchmark::State& state) {
+  constexpr std::size_t kBytes = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+  static std::array<std::uint8_t, kBytes> source;
+  static std::array<std::uint8_t, kBytes> target;
+  const std::vector<std::uint8_t> attributes = ScreenAttributes(JobWithScreen());
+  std::ranges::copy(attributes, source.begin());
+  std::array<std::array<std::uint8_t, 256>, 4> tables;
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 256; ++i) tables[t][i] = static_cast<std::uint8_t>((i * (37 + 2 * t)) >> 3);
+  }
+  for (auto _ : state) {
+    for (const auto& table : tables) {
+      benchmark::DoNotOptimize(table.data());
+      for (std::size_t i = 0; i < kBytes; ++i) target[i] = table[source[i]];
+      benchmark::DoNotOptimize(target.data());
+      benchmark::ClobberMemory();
+    }
+  }
+}
+BENCHMARK(BM_TableFloor_800x600)->Unit(benchmark::kMillisecond);
+
+void BM_WholeJob_800x600(benchmark::State& state) {
+  Job& job = SharedJob();
+  BufferSink gif(1 << 20);
+  std::array<BufferSink, 4> sinks = {BufferSink(1 << 20), BufferSink(1 << 20), BufferSink(1 << 20),
+                                     BufferSink(1 << 20)};
+  for (auto _ : state) {
+    DecodeOrFail(state, job);
+    std::ranges::copy(job.buffers.Frame(), job.pristineFrame.begin());
+    EnterScreen(job);
+    RenderScreen(job);
+    gif.Clear();
+    EncodeScreenGif(job, gif);
+    WriteScreenPlaneFiles(job, sinks);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_WholeJob_800x600)->Unit(benchmark::kMillisecond);
+
+// The Laboratory's "D" with all planes selected at 800 × 600: every pass reloads "temp.bld"
+// from the disk, then the four planes are dithered. One 60 Hz frame is 16.7 ms.
+void BM_RedrawFromTempBld_800x600(benchmark::State& state) {
+  Job& job = JobWithScreen();
+  char name[] = "/tmp/hm-bench-XXXXXX";
+  if (::mkdtemp(name) == nullptr) {
+    state.SkipWithError("no scratch directory");
+    return;
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(name);
+  input::SaveWorkingCopy(job.pristineFrame);
+  const input::FrameSpan workingCopy = job.buffers.WorkingCopy();
+  for (auto _ : state) {
+    separation::RenderAllPlanes(job.adapter, kScreenKey, workingCopy, job.buffers.Palette(),
+                                job.settings, job.buffers.columnMap, kScreenWidth, kScreenHeight,
+                                [&] { input::LoadWorkingCopy(workingCopy); });
+    benchmark::ClobberMemory();
+  }
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(name);
+}
+BENCHMARK(BM_RedrawFromTempBld_800x600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace huemill::bench
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0) {
+    if (huemill::bench::WritePeerInputs(argv[2])) return 0;
+    std::fprintf(stderr, "huemill_bench: cannot write the inputs into %s\n", argv[2]);
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
