@@ -21,8 +21,13 @@ namespace {
 
 // " 640 x 480 x 16": each number with one leading blank.
 std::string SizeText(const input::GifScreen& screen) {
-  return " " + std::to_string(screen.width) + " x " + std::to_string(screen.height) + " x " +
-         std::to_string(screen.colours);
+  std::string text;
+  for (const int number : {screen.width, screen.height, screen.colours}) {
+    if (!text.empty()) text += " x";
+    text += ' ';
+    text += std::to_string(number);
+  }
+  return text;
 }
 
 std::string_view AdviceFor(int colours) {
