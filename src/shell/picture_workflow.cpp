@@ -185,7 +185,6 @@ Screen RunSelectPicture(Session& s) {
       AskForPath(s);
       continue;
     }
-    s.chosenName = chosen.name;
     if (s.inputKind == 'G') {
       s.outputName = WithoutExtension(chosen.name);
       return ReadGif(s, chosen.name);

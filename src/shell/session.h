@@ -52,7 +52,6 @@ struct Session {
   std::string currentPath;            // the directory the chooser lists; ends with '/'
   char inputKind = 0;                 // 'G' or 'B'
   bool mode13Unavailable = false;     // no 320 × 200 256-colour mode
-  std::string chosenName;             // the name picked in the chooser
   ui::ChooserPaging chooser;
 
   separation::PlaneSettings planeSettings;

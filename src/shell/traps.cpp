@@ -47,6 +47,14 @@ void ShowTrapMessage(Session& s, std::string_view message) {
   ui::WaitKey(s.pc);
 }
 
+// The fatal and picture traps: the picture readers' text, on the text screen.
+void ShowReadersMessage(Session& s) {
+  EnsureTextScreen(s);
+  ui::ClearWorkArea(s.pc, 9, 23);
+  ui::AlertTones(s.pc);
+  ShowTrapMessage(s, s.errorMessage);
+}
+
 Screen RunVideoModeTrap(Session& s) {
   ui::AlertTones(s.pc);
   s.pc.display.SetVideoMode(display::kModeText80);
@@ -68,10 +76,7 @@ std::string_view FileErrorMessage(int code) {
 Screen RunTrap(Session& s, int code) {
   switch (s.trap) {
     case Trap::Fatal:
-      EnsureTextScreen(s);
-      ui::ClearWorkArea(s.pc, 9, 23);
-      ui::AlertTones(s.pc);
-      ShowTrapMessage(s, s.errorMessage);
+      ShowReadersMessage(s);
       return Screen::ExitProgram;
     case Trap::DisplayCheck:
       ui::ClearWorkArea(s.pc, 9, 23);
@@ -83,10 +88,7 @@ Screen RunTrap(Session& s, int code) {
       s.mode13Unavailable = true;
       return Screen::StartUpBanner;
     case Trap::Picture:
-      EnsureTextScreen(s);
-      ui::ClearWorkArea(s.pc, 9, 23);
-      ui::AlertTones(s.pc);
-      ShowTrapMessage(s, s.errorMessage);
+      ShowReadersMessage(s);
       return Screen::SelectPicture;
     case Trap::VideoMode:
       return RunVideoModeTrap(s);

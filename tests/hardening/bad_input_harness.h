@@ -27,6 +27,7 @@
 #include "shell/program_harness.h"
 #include "shell/screens.h"
 #include "support/recording_console.h"
+#include "support/small_file_system.h"
 
 namespace huemill::testing {
 
@@ -177,52 +178,5 @@ inline Bytes MemoryImage(std::size_t lengthField, const Bytes& data) {
   return file;
 }
 
-// A tmpfs of a given size on a fresh directory for the test's lifetime; needs the right to
-// mount (root), else Mounted() is false and the test skips.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(std::string options) : options_(std::move(options)) {
-    char name[] = "/tmp/hm-hardening-fs-XXXXXX";
-    if (::mkdtemp(name) == nullptr) return;
-    directory_ = name;
-    if (::mount("tmpfs", directory_.c_str(), "tmpfs", 0, options_.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      why_ = std::strerror(errno);
-    }
-  }
-  ~SmallFileSystem() {
-    if (mounted_) ::umount2(directory_.c_str(), MNT_DETACH);
-    if (!directory_.empty()) ::rmdir(directory_.c_str());
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  const std::string& Why() const { return why_; }
-  std::string Path() const { return directory_ + "/"; }
-  bool MakeReadOnly() {
-    return ::mount("tmpfs", directory_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                   options_.c_str()) == 0;
-  }
-  // Fills the file system with a file of its own until about `room` bytes are left free.
-  void FillLeaving(std::size_t room) const {
-    std::ofstream filler(Path() + "filler", std::ios::binary);
-    const std::vector<char> chunk(4096, '\0');
-    while (std::filesystem::space(directory_).available > room + chunk.size() && filler) {
-      filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      filler.flush();
-    }
-  }
-
- private:
-  std::string options_;
-  std::string directory_;
-  bool mounted_ = false;
-  std::string why_ = "no directory";
-};
-
-#define HM_MOUNT_OR_SKIP(fs) \
-  if (!(fs).Mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << (fs).Why()
 
 }  // namespace huemill::testing

@@ -14,49 +14,15 @@
 #include "output/output_test_support.h"
 #include "output/plane_files.h"
 #include "platform/errors.h"
+#include "support/small_file_system.h"
 
 namespace huemill::output {
 namespace {
 
 using testing::Bytes;
 
-// A tmpfs of the given size mounted on a fresh directory for the test's lifetime.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(std::string options) : options_(std::move(options)) {
-    char name[] = "/tmp/hm-output-fs-XXXXXX";
-    if (::mkdtemp(name) == nullptr) return;
-    directory_ = name;
-    if (::mount("tmpfs", directory_.c_str(), "tmpfs", 0, options_.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      why_ = std::strerror(errno);
-    }
-  }
-  ~SmallFileSystem() {
-    if (mounted_) ::umount2(directory_.c_str(), MNT_DETACH);
-    if (!directory_.empty()) ::rmdir(directory_.c_str());
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+using huemill::testing::SmallFileSystem;
 
-  bool Mounted() const { return mounted_; }
-  const std::string& Why() const { return why_; }
-  std::string Path() const { return directory_ + "/"; }
-  bool MakeReadOnly() {
-    return ::mount("tmpfs", directory_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                   options_.c_str()) == 0;
-  }
-
- private:
-  std::string options_;
-  std::string directory_;
-  bool mounted_ = false;
-  std::string why_ = "no directory";
-};
-
-#define MOUNT_OR_SKIP(fs) \
-  if (!(fs).Mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << (fs).Why()
 
 // A 640 × 350 screen of noise: its GIF and plane files do not compress.
 display::DisplayAdapter& NoisyScreen(display::DisplayAdapter& adapter) {
@@ -76,7 +42,7 @@ int ErrorOf(const std::function<void()>& save) {
 
 TEST(WriteFailures, GifOnAFullFileSystemKeepsTheOldFile) {
   SmallFileSystem fs("size=64k");
-  MOUNT_OR_SKIP(fs);
+  HM_MOUNT_OR_SKIP(fs);
   const Bytes old = {'o', 'l', 'd'};
   testing::WriteFile(fs.Path() + "PICTURE.GIF", old);
   display::DisplayAdapter adapter;
@@ -88,7 +54,7 @@ TEST(WriteFailures, GifOnAFullFileSystemKeepsTheOldFile) {
 
 TEST(WriteFailures, GifOnAReadOnlyFileSystem) {
   SmallFileSystem fs("size=1m");
-  MOUNT_OR_SKIP(fs);
+  HM_MOUNT_OR_SKIP(fs);
   const Bytes old = {'o', 'l', 'd'};
   testing::WriteFile(fs.Path() + "PICTURE.GIF", old);
   ASSERT_TRUE(fs.MakeReadOnly());
@@ -100,7 +66,7 @@ TEST(WriteFailures, GifOnAReadOnlyFileSystem) {
 
 TEST(WriteFailures, PlaneFilesOnAReadOnlyFileSystem) {
   SmallFileSystem fs("size=1m");
-  MOUNT_OR_SKIP(fs);
+  HM_MOUNT_OR_SKIP(fs);
   testing::WriteFile(fs.Path() + "REDPLANE.PCX", Bytes(50, 7));
   ASSERT_TRUE(fs.MakeReadOnly());
   display::DisplayAdapter adapter;
@@ -113,7 +79,7 @@ TEST(WriteFailures, PlaneFilesOnAReadOnlyFileSystem) {
 TEST(WriteFailures, PlaneFilesWithoutRoomForHalfThePicture) {
   // 640 × 350 × 0.55 = 123200 bytes needed, 65536 free once the old files are gone.
   SmallFileSystem fs("size=64k");
-  MOUNT_OR_SKIP(fs);
+  HM_MOUNT_OR_SKIP(fs);
   testing::WriteFile(fs.Path() + "GRNPLANE.PCX", Bytes(20000, 7));
   testing::WriteFile(fs.Path() + "ABCPLANE.PCX", Bytes(20000, 7));
   display::DisplayAdapter adapter;
@@ -129,7 +95,7 @@ TEST(WriteFailures, PlaneFilesFillingTheFileSystem) {
   // Room for the free-space test (123200 bytes) but not for four planes of noise (about
   // 56000 bytes each): the third file fails, the first two stay complete.
   SmallFileSystem fs("size=160k");
-  MOUNT_OR_SKIP(fs);
+  HM_MOUNT_OR_SKIP(fs);
   display::DisplayAdapter adapter;
   NoisyScreen(adapter);
   const Bytes pixels = testing::PixelsOf(adapter, 640, 350);

@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "support/small_file_system.h"
 
 namespace huemill::platform {
 namespace {
@@ -23,7 +23,6 @@ class FilesTest : public ::testing::Test {
     dir = std::string(pattern) + "/";
   }
   void TearDown() override {
-    for (const auto& mount : mounts) ::umount2(mount.c_str(), MNT_DETACH);
     fs::remove_all(dir);
   }
   void Touch(const std::string& name, const std::string& content = "x") {
@@ -32,14 +31,6 @@ class FilesTest : public ::testing::Test {
   std::string Slurp(const std::string& name) {
     std::ifstream in(dir + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // A small tmpfs inside the test directory; false when this machine does not allow mounting.
-  bool MountTmpfs(const std::string& name, const std::string& options, unsigned long flags = 0) {
-    const std::string path = dir + name;
-    fs::create_directory(path);
-    if (::mount("tmpfs", path.c_str(), "tmpfs", flags, options.c_str()) != 0) return false;
-    mounts.push_back(path);
-    return true;
   }
   template <typename F>
   int CodeOf(F failing) {
@@ -52,7 +43,6 @@ class FilesTest : public ::testing::Test {
   }
 
   std::string dir;
-  std::vector<std::string> mounts;
 };
 
 TEST_F(FilesTest, OpeningFailuresRaiseTheirNumberedErrors) {
@@ -114,8 +104,9 @@ TEST_F(FilesTest, CreatingInAMissingDirectoryIsPathNotFound) {
 }
 
 TEST_F(FilesTest, AFullFileSystemIsDiskFullAndLeavesNoFile) {
-  if (!MountTmpfs("small", "size=64k")) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-  const std::string target = dir + "small/BIG.GIF";
+  huemill::testing::SmallFileSystem small("size=64k");
+  HM_MOUNT_OR_SKIP(small);
+  const std::string target = small.Path() + "BIG.GIF";
   const std::vector<std::uint8_t> bytes(256 * 1024, 0x55);
   EXPECT_EQ(CodeOf([&] {
               OutputFile file(target);
@@ -124,12 +115,14 @@ TEST_F(FilesTest, AFullFileSystemIsDiskFullAndLeavesNoFile) {
             }),
             61);
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_TRUE(fs::is_empty(dir + "small"));
+  EXPECT_TRUE(fs::is_empty(small.Path()));
 }
 
 TEST_F(FilesTest, AReadOnlyMountIsPermissionDenied) {
-  if (!MountTmpfs("ro", "size=64k", MS_RDONLY)) GTEST_SKIP() << "mounting is not permitted here";
-  EXPECT_EQ(CodeOf([&] { WriteWholeFile(dir + "ro/OUT.GIF", {}); }), 70);
+  huemill::testing::SmallFileSystem readOnly("size=64k");
+  HM_MOUNT_OR_SKIP(readOnly);
+  if (!readOnly.MakeReadOnly()) GTEST_SKIP() << "cannot remount read-only";
+  EXPECT_EQ(CodeOf([&] { WriteWholeFile(readOnly.Path() + "OUT.GIF", {}); }), 70);
 }
 
 TEST_F(FilesTest, SearchListsOrdinaryVisibleFilesSortedWithoutRegardToCase) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 
 #include "program_harness.h"
 #include "support/gif_builder.h"
+#include "support/small_file_system.h"
 #include "support/temp_dir.h"
 
 namespace huemill::testing {
@@ -240,13 +240,9 @@ TEST_F(VideoModes, NewPictureResetsTheSettingsAndTheWritersSaveFiles) {
 }
 
 TEST_F(VideoModes, TooLittleRoomForTheOutputIsReported) {
-  const std::string small = dir.Path() + "small/";
-  std::filesystem::create_directory(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-  }
-  auto& run = Run("3Y{Enter}" + small + "{Enter}pic{Enter}NCkQY");
-  ::umount2(small.c_str(), MNT_DETACH);
+  SmallFileSystem small("size=64k");
+  HM_MOUNT_OR_SKIP(small);
+  auto& run = Run("3Y{Enter}" + small.Path() + "{Enter}pic{Enter}NCkQY");
   EXPECT_EQ(run.exitStatus, 0);
   bool reported = false;
   for (const auto& screen : run.screens) {
