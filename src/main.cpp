@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -140,9 +141,19 @@ const hosts::HostModule* LoadHostModule(std::string& whyNot) {
   return module;
 }
 
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 std::unique_ptr<platform::Console> OpenWindowHost(const display::DisplayAdapter& adapter,
                                                   const platform::Fonts& fonts,
                                                   std::string& whyNot) {
+  // Without a display to talk to there is nothing to load (and nothing for SDL to complain of).
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    whyNot = "no graphical display";
+    return nullptr;
+  }
   const hosts::HostModule* module = LoadHostModule(whyNot);
   return std::unique_ptr<platform::Console>(module ? module->openWindow(adapter, fonts, whyNot)
                                                    : nullptr);
@@ -230,7 +241,8 @@ int main(int argc, char** argv) {
   try {
     return shell::RunScreens(session);
   } catch (const platform::ScriptEnded&) {
-    std::cerr << "key script ended\n";
+    std::cerr << (options.keysPath ? "key script ended\n"
+                                   : "huemill: no keys to read (headless, without --keys)\n");
     return kScriptEnded;
   }
 }
