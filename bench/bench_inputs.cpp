@@ -8,11 +8,11 @@
 #include <fstream>
 
 #include "display/mode_presets.h"
-#include "input/byte_streams.h"
 #include "input/gif_reader.h"
 #include "output/gif_encoder.h"
-#include "output/gif_writer.h"
-#include "output/plane_files.h"
+#include "output/gif_image.h"
+#include "output/pcx_planes.h"
+#include "platform/byte_streams.h"
 #include "platform/errors.h"
 #include "separation/plane_renderer.h"
 
@@ -295,8 +295,7 @@ Job::Job() : sourceGif(MakeSourceGif()) {}
 
 std::unique_ptr<Job> MakeJob() {
   auto job = std::make_unique<Job>();
-  std::string message;
-  if (!DecodeSourceGif(*job, message)) platform::RaiseError(platform::kBadFileMode);
+  if (!DecodeSourceGif(*job).empty()) platform::RaiseError(platform::kBadFileMode);
   const auto frame = job->buffers.Frame();
   std::copy(frame.begin(), frame.end(), job->pristineFrame.begin());
   EnterScreen(*job);
@@ -304,17 +303,17 @@ std::unique_ptr<Job> MakeJob() {
   return job;
 }
 
-bool DecodeSourceGif(Job& job, std::string& errorMessage) {
+std::string DecodeSourceGif(Job& job) {
   shell::RunBuffers& b = job.buffers;
-  input::MemorySource source(job.sourceGif);
-  errorMessage.clear();
-  const input::GifScreen screen = input::ReadGifHeader(source, b.Palette(), errorMessage);
-  if (!errorMessage.empty()) return false;
+  platform::MemorySource source(job.sourceGif);
+  const input::GifHeader header = input::ReadGifHeader(source, b.Palette());
+  if (!header.refusal.empty()) return header.refusal;
+  const input::GifScreen& screen = header.screen;
   input::BuildResampleMaps(screen.width, screen.height, b.columnMap, b.rowMap);
   job.decoder.LoadColumnMap(b.columnMap, screen.width);
   job.decoder.LoadRowMap(b.rowMap, screen.height);
   job.decoder.SetDecodeTarget(b.Frame(), false, b.stringTable, b.readBuffer);
-  return input::ReadImageBlock(source, job.decoder, b.Palette(), errorMessage);
+  return input::ReadImageBlock(source, job.decoder, b.Palette());
 }
 
 void EnterScreen(Job& job) {
@@ -323,20 +322,23 @@ void EnterScreen(Job& job) {
   job.adapter.SetExtendedMode(preset->entry, preset->modeNumber, preset->screenWidth,
                               preset->screenHeight);
   job.adapter.SetBytesPerRow(preset->screenWidth / 8);
-  separation::LoadStandardPalette(job.attributePalette, job.adapter, kScreenKey);
+  separation::LoadStandardPalette(job.attributePalette, job.adapter);
   separation::BuildScreenColumnMap(kScreenWidth, job.buffers.columnMap);
 }
 
 void RenderScreen(Job& job) {
   const input::FrameSpan workingCopy = job.buffers.WorkingCopy();
-  separation::RenderAllPlanes(
-      job.adapter, kScreenKey, workingCopy, job.buffers.Palette(), job.settings,
-      job.buffers.columnMap, kScreenWidth, kScreenHeight,
-      [&] { std::copy(job.pristineFrame.begin(), job.pristineFrame.end(), workingCopy.begin()); });
+  for (const separation::Plane plane :
+       separation::PictureRenderOrder(job.adapter.CurrentModeKind())) {
+    std::copy(job.pristineFrame.begin(), job.pristineFrame.end(), workingCopy.begin());
+    separation::RenderPlane(job.adapter, plane, workingCopy, job.buffers.Palette(), job.settings,
+                            job.buffers.columnMap, kScreenWidth, kScreenHeight);
+  }
+  job.adapter.SelectPlanes(15, 0);
 }
 
 void EncodeScreenGif(Job& job, platform::ByteSink& sink) {
-  output::GifFileJob gif;
+  output::GifImageJob gif;
   gif.screenWidth = kScreenWidth;
   gif.screenHeight = kScreenHeight;
   gif.outputWidth = kScreenWidth;
@@ -389,11 +391,11 @@ bool WritePeerInputs(const std::string& directory) {
   std::array<std::uint8_t, 16> attributes{};
   for (int i = 0; i < 16; ++i) attributes[i] = static_cast<std::uint8_t>(i);
   const auto header = output::BuildGifHeader(16, 1, 16, 1, job->attributePalette);
-  input::MemorySink paletteGif;
+  platform::MemorySink paletteGif;
   paletteGif.Write(header);
   output::EncodeImageData([&](int x, int) { return attributes[x]; }, 16, 1, paletteGif);
   ok = WriteBytes(dir + "palette16.gif", paletteGif.Bytes()) && ok;
-  input::MemorySink blackWhiteGif;
+  platform::MemorySink blackWhiteGif;
   blackWhiteGif.Write(output::BuildGifHeader(2, 1, 2, 1, job->attributePalette));
   output::EncodeImageData([](int x, int) { return x == 0 ? 0 : 15; }, 2, 1, blackWhiteGif);
   ok = WriteBytes(dir + "blackwhite.gif", blackWhiteGif.Bytes()) && ok;
@@ -408,7 +410,7 @@ bool WritePeerInputs(const std::string& directory) {
                   std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) &&
        ok;
 
-  input::MemorySink screenGif;
+  platform::MemorySink screenGif;
   EncodeScreenGif(*job, screenGif);
   ok = WriteBytes(dir + "screen.gif", screenGif.Bytes()) && ok;
   return ok;

@@ -13,7 +13,7 @@
 
 #include "display/display_adapter.h"
 #include "input/lzw_decoder.h"
-#include "platform/files.h"
+#include "platform/byte_streams.h"
 #include "separation/attribute_palette.h"
 #include "separation/plane_settings.h"
 #include "shell/run_buffers.h"
@@ -70,8 +70,8 @@ struct Job {
 std::unique_ptr<Job> MakeJob();
 
 // The decode step of a GIF picture: header and global table, resample maps, then the image
-// into the work picture. Returns false (with the reader's message) when the file is refused.
-bool DecodeSourceGif(Job& job, std::string& errorMessage);
+// into the work picture. Returns the reader's refusal, empty when the picture was decoded.
+std::string DecodeSourceGif(Job& job);
 
 // Enters the 800 × 600 mode with its palette, its pitch and the screen column map.
 void EnterScreen(Job& job);

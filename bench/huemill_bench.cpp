@@ -13,8 +13,9 @@
 #include <string>
 
 #include "bench_inputs.h"
-#include "input/work_files.h"
 #include "separation/plane_renderer.h"
+#include "separation/separation_tables.h"
+#include "shell/run_files.h"
 
 namespace huemill::bench {
 namespace {
@@ -33,8 +34,8 @@ Job& JobWithScreen() {
 }
 
 void DecodeOrFail(benchmark::State& state, Job& job) {
-  std::string message;
-  if (!DecodeSourceGif(job, message)) state.SkipWithError(("decode: " + message).c_str());
+  const std::string refusal = DecodeSourceGif(job);
+  if (!refusal.empty()) state.SkipWithError(("decode: " + refusal).c_str());
 }
 
 void BM_DecodeGif_1024x768x256(benchmark::State& state) {
@@ -49,14 +50,14 @@ void BM_DecodeGif_1024x768x256(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeGif_1024x768x256)->Unit(benchmark::kMillisecond);
 
-void BM_RenderAllPlanes_800x600(benchmark::State& state) {
+void BM_RenderPicture_800x600(benchmark::State& state) {
   Job& job = JobWithScreen();
   for (auto _ : state) {
     RenderScreen(job);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_RenderAllPlanes_800x600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPicture_800x600)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeGif_800x600(benchmark::State& state) {
   Job& job = JobWithScreen();
@@ -142,12 +143,15 @@ void BM_RedrawFromTempBld_800x600(benchmark::State& state) {
   }
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(name);
-  input::SaveWorkingCopy(job.pristineFrame);
+  shell::SaveWorkingCopy(job.pristineFrame);
   const input::FrameSpan workingCopy = job.buffers.WorkingCopy();
   for (auto _ : state) {
-    separation::RenderAllPlanes(job.adapter, kScreenKey, workingCopy, job.buffers.Palette(),
-                                job.settings, job.buffers.columnMap, kScreenWidth, kScreenHeight,
-                                [&] { input::LoadWorkingCopy(workingCopy); });
+    for (const separation::Plane plane :
+         separation::SelectionOf(separation::PlaneGroup::All).redrawOrder) {
+      shell::LoadWorkingCopy(workingCopy);
+      separation::RenderPlane(job.adapter, plane, workingCopy, job.buffers.Palette(), job.settings,
+                              job.buffers.columnMap, kScreenWidth, kScreenHeight);
+    }
     benchmark::ClobberMemory();
   }
   std::filesystem::current_path(before);

@@ -57,7 +57,7 @@ read -r decode_peer _ < <(median_of "$work/giflib_peer" BM_GiflibDecode_1024x768
 read -r encode_ours encode_ours_bytes < <(median_of "$bench" BM_EncodeGif_800x600 gif_bytes) || true
 read -r encode_peer encode_peer_bytes < <(median_of "$work/giflib_peer" BM_GiflibEncode_800x600 \
   gif_bytes "$inputs") || true
-read -r render _ < <(median_of "$bench" BM_RenderAllPlanes_800x600 "") || true
+read -r render _ < <(median_of "$bench" BM_RenderPicture_800x600 "") || true
 read -r floor _ < <(median_of "$bench" BM_TableFloor_800x600 "") || true
 read -r pcx _ < <(median_of "$bench" BM_WritePcxPlanes_800x600 "") || true
 read -r whole _ < <(median_of "$bench" BM_WholeJob_800x600 "") || true

@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-#include "input/byte_streams.h"
 #include "input/gif_reader.h"
 #include "input/lzw_decoder.h"
+#include "platform/byte_streams.h"
 #include "platform/errors.h"
 
 namespace {
@@ -45,15 +45,15 @@ void CheckRow(void*, int targetRow) {
 void NoteLocalTable(void*, input::ConstPaletteSpan) {}
 
 void ReadAndDecode(Storage& s, std::span<const std::uint8_t> file, bool directPlacement) {
-  input::MemorySource source(file);
+  platform::MemorySource source(file);
   const input::PaletteSpan palette(s.palette.get(), input::kPaletteBytes);
-  std::string message;
   try {
-    const input::GifScreen screen = input::ReadGifHeader(source, palette, message);
-    if (!message.empty()) {
-      Require(EndsWith(message, "Bad GIF siganture") && message.size() <= 2 + 17);
+    const input::GifHeader header = input::ReadGifHeader(source, palette);
+    if (!header.refusal.empty()) {
+      Require(EndsWith(header.refusal, "Bad GIF siganture") && header.refusal.size() <= 2 + 17);
       return;
     }
+    const input::GifScreen& screen = header.screen;
     Require(screen.colours >= 2 && screen.colours <= 256 &&
             (screen.colours & (screen.colours - 1)) == 0);
     Require(screen.width >= 0 && screen.width <= 0xFFFF && screen.height >= 0 &&
@@ -72,8 +72,8 @@ void ReadAndDecode(Storage& s, std::span<const std::uint8_t> file, bool directPl
                             std::span(s.stringTable.get(), input::kStringTableBytes),
                             std::span(s.readBuffer.get(), input::kReadBufferUsed));
     decoder.SetHooks({nullptr, CheckRow, NoteLocalTable});
-    const bool decoded = input::ReadImageBlock(source, decoder, palette, message);
-    Require(decoded ? message.empty() : message == "Bad Image Block Separator");
+    const std::string refusal = input::ReadImageBlock(source, decoder, palette);
+    Require(refusal.empty() || refusal == "Bad Image Block Separator");
   } catch (const platform::NumberedError& error) {
     Require(error.code() == platform::kIllegalFunctionCall);
   }

@@ -15,9 +15,10 @@
 #include <memory>
 #include <span>
 
-#include "input/byte_streams.h"
-#include "input/work_files.h"
+#include "input/memory_image.h"
+#include "platform/byte_streams.h"
 #include "platform/errors.h"
+#include "shell/run_files.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::size_t LoadAndCheck(std::span<const std::uint8_t> file, std::span<std::uint
   const Parsed parsed = Parse(file);
   const std::size_t wanted = std::min(parsed.length, place.size());
   std::fill(place.begin(), place.end(), kUntouched);
-  input::MemorySource source(file);
+  platform::MemorySource source(file);
   std::size_t stored = 0;
   try {
     stored = input::LoadMemoryImage(source, place);
@@ -74,7 +75,7 @@ struct Storage {
 
 // "temp.bld", "F.PLT" and "F.BLD" are one file under three names in a directory of our own.
 void WriteTheFile(std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(input::kWorkingCopyName, O_WRONLY | O_TRUNC | O_CREAT, 0600);
+  const int fd = ::open(shell::kWorkingCopyName, O_WRONLY | O_TRUNC | O_CREAT, 0600);
   Require(fd >= 0);
   Require(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
   ::close(fd);
@@ -90,7 +91,7 @@ void LoadFromDisk(Storage& s, std::span<const std::uint8_t> file) {
   const std::size_t paletteWanted = std::min(parsed.length, palette.size());
   const std::size_t frameWanted = std::min(parsed.length, frame.size());
   try {
-    input::LoadWorkFiles("", "F", palette, frame);
+    shell::LoadWorkFiles("", "F", palette, frame);
     Require(parsed.hasHeader && parsed.data.size() >= frameWanted);
     Require(std::equal(parsed.data.begin(), parsed.data.begin() + static_cast<long>(paletteWanted),
                        palette.begin()));
@@ -106,7 +107,7 @@ void LoadFromDisk(Storage& s, std::span<const std::uint8_t> file) {
   const bool whole =
       parsed.hasHeader && parsed.length >= frame.size() && parsed.data.size() >= frame.size();
   try {
-    input::LoadWorkingCopy(frame);
+    shell::LoadWorkingCopy(frame);
     Require(whole && std::equal(frame.begin(), frame.end(), parsed.data.begin()));
   } catch (const platform::NumberedError& error) {
     Require(error.code() == platform::kBadFileMode && !whole);
@@ -119,8 +120,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char directory[] = "/tmp/huemill-fuzz-work-files-XXXXXX";
   Require(::mkdtemp(directory) != nullptr && ::chdir(directory) == 0);
   WriteTheFile({});
-  Require(::link(input::kWorkingCopyName, "F.PLT") == 0 &&
-          ::link(input::kWorkingCopyName, "F.BLD") == 0);
+  Require(::link(shell::kWorkingCopyName, "F.PLT") == 0 &&
+          ::link(shell::kWorkingCopyName, "F.BLD") == 0);
   return 0;
 }
 
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the writer saves, the loader gives back: the block, and the header it was given.
   const auto block = file.first(std::min<std::size_t>(size, 0xFFFF));
   const std::uint16_t segment = size > 1 ? static_cast<std::uint16_t>(data[0] | data[1] << 8) : 0;
-  input::MemorySink sink;
+  platform::MemorySink sink;
   input::SaveMemoryImage(sink, block, segment, 0x1234);
   const auto& saved = sink.Bytes();
   Require(saved.size() == 7 + block.size() && saved[0] == input::kMemoryImageIdentifier);

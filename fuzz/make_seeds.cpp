@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "input/byte_streams.h"
 #include "input/lzw_streams.h"
-#include "input/work_files.h"
+#include "input/memory_image.h"
+#include "platform/byte_streams.h"
 #include "support/gif_builder.h"
 
 namespace {
@@ -123,7 +123,7 @@ void GifSeeds() {
 }
 
 Bytes MemoryImage(const Bytes& block, std::uint16_t segment) {
-  huemill::input::MemorySink sink;
+  huemill::platform::MemorySink sink;
   huemill::input::SaveMemoryImage(sink, block, segment, 0);
   return sink.Bytes();
 }

@@ -15,8 +15,7 @@ echo "== tests"
 contract=../shared/checks/startup-contract.sh
 if [[ -f $contract ]]; then
   echo "== start-up contract"
-  # The check slices the UTF-8 screen dumps by column with cut -c.
-  PATH="$PWD/scripts/compat:$PATH" LC_ALL=C.UTF-8 bash "$contract" build/huemill
+  LC_ALL=C.UTF-8 bash "$contract" build/huemill
 fi
 
 echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"

@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "display/display_adapter.h"
+#include "hosts/fonts.h"
+#include "hosts/host_module.h"
+#include "hosts/script_console.h"
 #include "platform/errors.h"
-#include "platform/fonts.h"
 #include "platform/key_script.h"
-#include "platform/hosts/host_module.h"
-#include "platform/script_console.h"
 #include "shell/screens.h"
 
 namespace {
@@ -147,8 +147,7 @@ bool Set(const char* variable) {
 }
 
 std::unique_ptr<platform::Console> OpenWindowHost(const display::DisplayAdapter& adapter,
-                                                  const platform::Fonts& fonts,
-                                                  std::string& whyNot) {
+                                                  const hosts::Fonts& fonts, std::string& whyNot) {
   // Without a display to talk to there is nothing to load (and nothing for SDL to complain of).
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
     whyNot = "no graphical display";
@@ -160,7 +159,7 @@ std::unique_ptr<platform::Console> OpenWindowHost(const display::DisplayAdapter&
 }
 
 std::unique_ptr<platform::Console> OpenTerminalHost(const display::DisplayAdapter& adapter,
-                                                    const platform::Fonts& fonts,
+                                                    const hosts::Fonts& fonts,
                                                     std::string& whyNot) {
   const hosts::HostModule* module = LoadHostModule(whyNot);
   return std::unique_ptr<platform::Console>(module ? module->openTerminal(adapter, fonts, whyNot)
@@ -171,11 +170,11 @@ std::unique_ptr<platform::Console> OpenTerminalHost(const display::DisplayAdapte
 // when standard input and output are terminals, else headless.
 std::unique_ptr<platform::Console> OpenHost(DisplayChoice choice,
                                             const display::DisplayAdapter& adapter,
-                                            const platform::Fonts& fonts) {
+                                            const hosts::Fonts& fonts) {
   std::string whyNoWindow, whyNoTerminal;
   switch (choice) {
     case DisplayChoice::Headless:
-      return std::make_unique<platform::HeadlessConsole>();
+      return std::make_unique<hosts::HeadlessConsole>();
     case DisplayChoice::Window:
       if (auto window = OpenWindowHost(adapter, fonts, whyNoWindow)) return window;
       std::cerr << "huemill: cannot open a window: " << whyNoWindow << '\n';
@@ -194,7 +193,7 @@ std::unique_ptr<platform::Console> OpenHost(DisplayChoice choice,
   }
   std::cerr << "huemill: no window (" << whyNoWindow << ") and no terminal (" << whyNoTerminal
             << "), running headless\n";
-  return std::make_unique<platform::HeadlessConsole>();
+  return std::make_unique<hosts::HeadlessConsole>();
 }
 
 }  // namespace
@@ -219,21 +218,21 @@ int main(int argc, char** argv) {
   }
 
   std::string fontProblems;
-  const platform::Fonts fonts = platform::LoadFonts(fontProblems);
+  const hosts::Fonts fonts = hosts::LoadFonts(fontProblems);
 
   auto adapter = std::make_unique<display::DisplayAdapter>(options.adapter);
   adapter->SetGraphicsFont(std::span<const std::uint8_t, 2048>(fonts.graphics));
 
   std::unique_ptr<platform::Console> host = OpenHost(options.display, *adapter, fonts);
   if (!host) return kUsageError;
-  if (!fontProblems.empty() && !dynamic_cast<platform::HeadlessConsole*>(host.get())) {
+  if (!fontProblems.empty() && !dynamic_cast<hosts::HeadlessConsole*>(host.get())) {
     std::cerr << "huemill: " << fontProblems << '\n';
   }
 
-  std::unique_ptr<platform::ScriptConsole> scripted;
+  std::unique_ptr<hosts::ScriptConsole> scripted;
   platform::Console* console = host.get();
   if (options.keysPath) {
-    scripted = std::make_unique<platform::ScriptConsole>(*host, *adapter, fonts, std::move(script));
+    scripted = std::make_unique<hosts::ScriptConsole>(*host, *adapter, fonts, std::move(script));
     console = scripted.get();
   }
 

@@ -446,14 +446,24 @@ std::uint8_t DisplayAdapter::PeekText(int offset) const {
   return (offset >= 0 && offset < kTextMemoryBytes) ? textMemory_[offset] : 0;
 }
 
-void DisplayAdapter::PutCell(int page, int row, int column, std::uint8_t character,
-                             std::uint8_t attribute) {
+int DisplayAdapter::CellOffset(int page, int row, int column) const {
   const long long offset =
       static_cast<long long>(page) * kTextPageBytes +
       ((static_cast<long long>(row) - 1) * textColumns_ + (static_cast<long long>(column) - 1)) * 2;
-  if (offset < 0 || offset + 1 >= kTextMemoryBytes) return;
+  return (offset < 0 || offset + 1 >= kTextMemoryBytes) ? -1 : static_cast<int>(offset);
+}
+
+void DisplayAdapter::PutCell(int page, int row, int column, std::uint8_t character,
+                             std::uint8_t attribute) {
+  const int offset = CellOffset(page, row, column);
+  if (offset < 0) return;
   textMemory_[offset] = character;
   textMemory_[offset + 1] = attribute;
+}
+
+void DisplayAdapter::SetCellAttribute(int page, int row, int column, std::uint8_t attribute) {
+  const int offset = CellOffset(page, row, column);
+  if (offset >= 0) textMemory_[offset + 1] = attribute;
 }
 
 TextCell DisplayAdapter::CellAt(int row, int column) const {

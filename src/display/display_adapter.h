@@ -229,8 +229,11 @@ class DisplayAdapter {
   // pair at p × 4096 + ((row − 1) × columns + (column − 1)) × 2. Writes outside are dropped.
   void PokeText(int offset, std::uint8_t value);
   std::uint8_t PeekText(int offset) const;
-  // Writes one cell of a page directly (character, then attribute), the cursor untouched.
+  // Writes one cell of a page directly (character, then attribute), the cursor untouched. A
+  // cell outside the text memory is dropped.
   void PutCell(int page, int row, int column, std::uint8_t character, std::uint8_t attribute);
+  // Writes only the attribute of a cell, as PutCell places it.
+  void SetCellAttribute(int page, int row, int column, std::uint8_t attribute);
 
   // What the screen shows at a cell: the text memory in text mode, or the text drawn with
   // PrintString/PrintText since the last mode set in a graphics mode (attribute = foreground).
@@ -246,6 +249,8 @@ class DisplayAdapter {
   static constexpr unsigned kOffsetMask = kPlaneBytes - 1;
 
   void EnterMode(int number, ModeKind kind, int width, int height, int columns, int rows);
+  // The text-memory offset of a cell of a page in the current grid; -1 outside the memory.
+  int CellOffset(int page, int row, int column) const;
   void ScrollUp();
   void AdvanceCursor();
   void DrawGlyph(int row, int column, std::uint8_t character, int foreground);

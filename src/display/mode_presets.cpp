@@ -28,7 +28,8 @@ std::optional<CardPreset> FindCardPreset(char card) {
 }
 
 int OutputWidth(int screenWidth, int resizingFactor) {
-  return static_cast<int>(std::floor(static_cast<double>(screenWidth) * resizingFactor / 800.0)) * 8;
+  return static_cast<int>(std::floor(static_cast<double>(screenWidth) * resizingFactor / 800.0)) *
+         8;
 }
 
 int OutputHeight(int screenHeight, int resizingFactor) {

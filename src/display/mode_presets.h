@@ -11,11 +11,11 @@
 namespace huemill::display {
 
 struct CardPreset {
-  char card;                  // the menu key
+  char card;  // the menu key
   std::string_view adapterName;
   int modeNumber;
   int screenWidth, screenHeight;
-  ExtendedEntry entry;        // how the card's mode is entered
+  ExtendedEntry entry;  // how the card's mode is entered
 };
 
 // The preset of a card key ("5"–"8", "A", "E", "P", "T", "V"), if it is one.

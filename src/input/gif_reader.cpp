@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "input/byte_streams.h"
 #include "platform/errors.h"
 
 namespace huemill::input {
@@ -31,7 +30,7 @@ int ReadByteField(platform::ByteSource& source) {
 // A little-endian 16-bit field: fewer than two bytes is error 5.
 int ReadWordField(platform::ByteSource& source) {
   std::array<std::uint8_t, 2> bytes{};
-  if (ReadFully(source, bytes) != bytes.size())
+  if (platform::ReadFully(source, bytes) != bytes.size())
     platform::RaiseError(platform::kIllegalFunctionCall);
   return bytes[0] | bytes[1] << 8;
 }
@@ -43,20 +42,20 @@ int ColourCount(int flags) {
 
 }  // namespace
 
-GifScreen ReadGifHeader(platform::ByteSource& source, PaletteSpan palette,
-                        std::string& errorMessage) {
+GifHeader ReadGifHeader(platform::ByteSource& source, PaletteSpan palette) {
   std::uint8_t byte = 0;
   while (ReadByte(source, byte) && byte != kSignatureStart) {
   }
   std::array<std::uint8_t, 2> prefix{};
-  const std::size_t prefixLength = ReadFully(source, prefix);
+  const std::size_t prefixLength = platform::ReadFully(source, prefix);
   std::array<std::uint8_t, 3> version{};
-  const std::size_t versionLength = ReadFully(source, version);
+  const std::size_t versionLength = platform::ReadFully(source, version);
   if (versionLength != version.size() || version[0] != '8' || version[1] != '7' ||
       version[2] != 'a') {
-    errorMessage.assign(prefix.begin(), prefix.begin() + prefixLength);
-    errorMessage += "Bad GIF siganture";
-    return {};
+    GifHeader refused;
+    refused.refusal.assign(prefix.begin(), prefix.begin() + prefixLength);
+    refused.refusal += "Bad GIF siganture";
+    return refused;
   }
 
   GifScreen screen;
@@ -67,27 +66,22 @@ GifScreen ReadGifHeader(platform::ByteSource& source, PaletteSpan palette,
   ReadByteField(source);  // aspect byte
   screen.colours = ColourCount(flags);
   if (flags & kColourTableFlag) ReadColourTable(source, screen.colours, palette);
-  errorMessage.clear();
-  return screen;
+  return {screen, {}};
 }
 
 void ReadColourTable(platform::ByteSource& source, int count, PaletteSpan palette) {
   std::array<std::uint8_t, kPaletteBytes> table{};
   const std::size_t wanted = 3 * static_cast<std::size_t>(std::clamp(count, 0, 256));
-  const std::size_t got = ReadFully(source, std::span(table).first(wanted));
+  const std::size_t got = platform::ReadFully(source, std::span(table).first(wanted));
   for (std::size_t i = 0; i < got; ++i) palette[i] = static_cast<std::uint8_t>(table[i] >> 2);
   if (got != wanted) platform::RaiseError(platform::kIllegalFunctionCall);
 }
 
-bool ReadImageBlock(platform::ByteSource& source, LzwDecoder& decoder, PaletteSpan palette,
-                    std::string& errorMessage) {
+std::string ReadImageBlock(platform::ByteSource& source, LzwDecoder& decoder, PaletteSpan palette) {
   // Whatever precedes the separator is skipped unread, extension blocks included.
   std::uint8_t byte = 0;
   do {
-    if (!ReadByte(source, byte)) {
-      errorMessage = "Bad Image Block Separator";
-      return false;
-    }
+    if (!ReadByte(source, byte)) return kNoImageRefusal;
   } while (byte != kImageSeparator);
 
   const int left = ReadWordField(source);
@@ -102,8 +96,7 @@ bool ReadImageBlock(platform::ByteSource& source, LzwDecoder& decoder, PaletteSp
   }
   const int codeSize = ReadByteField(source);
   decoder.DecodeImage(source, codeSize, left, top, width, height, (flags & kInterlaceFlag) != 0);
-  errorMessage.clear();
-  return true;
+  return {};
 }
 
 }  // namespace huemill::input

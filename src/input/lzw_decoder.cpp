@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "input/byte_streams.h"
+#include "platform/byte_streams.h"
 #include "platform/errors.h"
 
 namespace huemill::input {
@@ -190,7 +190,7 @@ std::size_t LzwDecoder::FillData(platform::ByteSource& source) {
   while (!dataEnded_) {
     std::size_t got = 0;
     try {
-      got = ReadFully(source, std::span<std::uint8_t>(buffer, kReadBufferUsed));
+      got = platform::ReadFully(source, std::span<std::uint8_t>(buffer, kReadBufferUsed));
     } catch (const platform::NumberedError&) {
       got = 0;  // a failing read ends the data like the end of the file
     }

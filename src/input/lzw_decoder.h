@@ -9,7 +9,7 @@
 #include <span>
 
 #include "input/picture.h"
-#include "platform/files.h"
+#include "platform/byte_streams.h"
 
 namespace huemill::input {
 

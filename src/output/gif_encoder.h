@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/byte_streams.h"
 #include "separation/attribute_palette.h"
 
 namespace huemill::output {

@@ -1,8 +1,10 @@
 // Numbered errors: the way every failing file, screen-mode or arithmetic operation reports itself.
-// One error type carries the code; the shell catches it with the one trap in force.
+// One error type carries the code and one table gives its message; the shell catches it with the
+// one trap in force.
 #pragma once
 
 #include <exception>
+#include <string_view>
 
 namespace huemill::platform {
 
@@ -40,7 +42,13 @@ class NumberedError : public std::exception {
   int code_;
 };
 
-[[noreturn]] inline void RaiseError(int code) { throw NumberedError(code); }
+[[noreturn]] inline void RaiseError(int code) {
+  throw NumberedError(code);
+}
+
+// The message the file-error trap shows for a code; " Could not access file !" for a code the
+// table does not name.
+std::string_view FileErrorMessage(int code);
 
 // The key script ran out while the program asked for a key: the run ends with status 3.
 struct ScriptEnded {};

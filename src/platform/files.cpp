@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <strings.h>
 
 #include "platform/errors.h"
 
@@ -22,7 +22,9 @@ namespace {
 // A code outside the message table: shown as " Could not access file !".
 constexpr int kUnknownSystemError = 51;
 
-[[noreturn]] void RaiseErrno(int errnoValue) { RaiseError(ErrorCodeFromErrno(errnoValue)); }
+[[noreturn]] void RaiseErrno(int errnoValue) {
+  RaiseError(ErrorCodeFromErrno(errnoValue));
+}
 
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -38,9 +40,13 @@ bool IsOrdinaryFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool IsHidden(const char* name) { return name[0] == '.'; }
+bool IsHidden(const char* name) {
+  return name[0] == '.';
+}
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
   const int order = ::strcasecmp(a.c_str(), b.c_str());
@@ -322,36 +328,14 @@ void DeleteMatching(const std::string& directory, std::string_view pattern) {
   }
 }
 
-// ---- Directory search ----
-
-int DirectorySearch::FindFirst(const std::string& pattern) {
-  names_.clear();
-  position_ = 0;
-  found_ = false;
-  if (pattern.empty()) return -1;
-  const std::string directory = DirectoryOf(pattern);
-  const std::string wildcard = pattern.substr(directory.size());
+std::vector<std::string> ListMatchingFiles(const std::string& directory, std::string_view pattern) {
+  std::vector<std::string> names;
   int error = 0;
-  if (!ForEachOrdinaryFile(directory, error, [&](const std::string& name) {
-        if (MatchesPattern(name, wildcard)) names_.push_back(name);
-      })) {
-    return kPathNotFound;
-  }
-  std::sort(names_.begin(), names_.end(), LessIgnoringCase);
-  found_ = !names_.empty();
-  return found_ ? kFound : kFileNotFound;
-}
-
-int DirectorySearch::FindNext() {
-  if (!found_) return kNoMoreEntries;
-  ++position_;
-  found_ = position_ < names_.size();
-  return found_ ? kFound : kNoMoreEntries;
-}
-
-const std::string& DirectorySearch::FoundName() const {
-  static const std::string kNone;
-  return found_ ? names_[position_] : kNone;
+  ForEachOrdinaryFile(directory, error, [&](const std::string& name) {
+    if (MatchesPattern(name, pattern)) names.push_back(name);
+  });
+  std::sort(names.begin(), names.end(), LessIgnoringCase);
+  return names;
 }
 
 }  // namespace huemill::platform

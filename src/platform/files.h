@@ -1,5 +1,5 @@
 // File services of the emulated PC: open, create, read, write, close, delete by pattern, the
-// directory search and free space. Every failure raises the numbered error of its errno.
+// directory listing and free space. Every failure raises the numbered error of its errno.
 #pragma once
 
 #include <array>
@@ -10,25 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_streams.h"
+
 namespace huemill::platform {
 
 // The numbered error for a system errno (ENOENT → 53, EACCES → 70, ENOSPC → 61, …).
 int ErrorCodeFromErrno(int errnoValue);
-
-// Something bytes can be read from; a short count means the end was reached.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to out.size() bytes; returns how many were read (0 at the end).
-  virtual std::size_t Read(std::span<std::uint8_t> out) = 0;
-};
-
-// Something bytes can be written to; a failure raises a numbered error.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual void Write(std::span<const std::uint8_t> bytes) = 0;
-};
 
 // A file opened for reading. Closed when destroyed, so every way out of a reader closes it.
 class InputFile final : public ByteSource {
@@ -106,27 +93,9 @@ void DeleteMatching(const std::string& directory, std::string_view pattern);
 // True when name matches the DOS wildcard pattern without regard to case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
-// The directory search: ordinary files only (no directories, no hidden dot-files), sorted
-// without regard to case. Its state is its own, apart from every other file operation.
-class DirectorySearch {
- public:
-  // Result codes as the system gives them.
-  static constexpr int kFound = 0;
-  static constexpr int kFileNotFound = 2;
-  static constexpr int kPathNotFound = 3;
-  static constexpr int kNoMoreEntries = 18;
-
-  // Starts a search for pattern = directory + wildcard name; -1 for an empty pattern.
-  int FindFirst(const std::string& pattern);
-  // The next entry of the same search.
-  int FindNext();
-  // The name of the entry last found (empty when none).
-  const std::string& FoundName() const;
-
- private:
-  std::vector<std::string> names_;
-  std::size_t position_ = 0;
-  bool found_ = false;
-};
+// The names of the ordinary, visible files of directory (ending with '/', or empty for the
+// current one) that match the DOS wildcard pattern, sorted without regard to case. Empty when
+// the directory cannot be read.
+std::vector<std::string> ListMatchingFiles(const std::string& directory, std::string_view pattern);
 
 }  // namespace huemill::platform

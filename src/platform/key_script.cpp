@@ -1,7 +1,8 @@
 #include "platform/key_script.h"
 
-#include <array>
 #include <strings.h>
+
+#include <array>
 
 #include "platform/cp437.h"
 
@@ -14,18 +15,18 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 25> kNamedKeys = {{
-    {"Enter", CharacterKey(kReturn)},     {"Esc", CharacterKey(kEscape)},
-    {"Space", CharacterKey(kSpace)},      {"Backspace", CharacterKey(kBackspace)},
-    {"Tab", CharacterKey(kTab)},          {"Up", ExtendedKey(kScanUp)},
-    {"Down", ExtendedKey(kScanDown)},     {"Left", ExtendedKey(kScanLeft)},
-    {"Right", ExtendedKey(kScanRight)},   {"Home", ExtendedKey(kScanHome)},
-    {"End", ExtendedKey(kScanEnd)},       {"PgUp", ExtendedKey(kScanPgUp)},
-    {"PgDn", ExtendedKey(kScanPgDn)},     {"Ins", ExtendedKey(kScanIns)},
-    {"Del", ExtendedKey(kScanDel)},       {"F1", ExtendedKey(kScanF1)},
-    {"F2", ExtendedKey(kScanF1 + 1)},     {"F3", ExtendedKey(kScanF1 + 2)},
-    {"F4", ExtendedKey(kScanF1 + 3)},     {"F5", ExtendedKey(kScanF1 + 4)},
-    {"F6", ExtendedKey(kScanF1 + 5)},     {"F7", ExtendedKey(kScanF1 + 6)},
-    {"F8", ExtendedKey(kScanF1 + 7)},     {"F9", ExtendedKey(kScanF1 + 8)},
+    {"Enter", CharacterKey(kReturn)},   {"Esc", CharacterKey(kEscape)},
+    {"Space", CharacterKey(kSpace)},    {"Backspace", CharacterKey(kBackspace)},
+    {"Tab", CharacterKey(kTab)},        {"Up", ExtendedKey(kScanUp)},
+    {"Down", ExtendedKey(kScanDown)},   {"Left", ExtendedKey(kScanLeft)},
+    {"Right", ExtendedKey(kScanRight)}, {"Home", ExtendedKey(kScanHome)},
+    {"End", ExtendedKey(kScanEnd)},     {"PgUp", ExtendedKey(kScanPgUp)},
+    {"PgDn", ExtendedKey(kScanPgDn)},   {"Ins", ExtendedKey(kScanIns)},
+    {"Del", ExtendedKey(kScanDel)},     {"F1", ExtendedKey(kScanF1)},
+    {"F2", ExtendedKey(kScanF1 + 1)},   {"F3", ExtendedKey(kScanF1 + 2)},
+    {"F4", ExtendedKey(kScanF1 + 3)},   {"F5", ExtendedKey(kScanF1 + 4)},
+    {"F6", ExtendedKey(kScanF1 + 5)},   {"F7", ExtendedKey(kScanF1 + 6)},
+    {"F8", ExtendedKey(kScanF1 + 7)},   {"F9", ExtendedKey(kScanF1 + 8)},
     {"F10", ExtendedKey(kScanF1 + 9)},
 }};
 
@@ -102,7 +103,9 @@ ScriptParseResult ParseKeyScript(std::string_view text) {
         for (const auto& command : kCommands) {
           if (SameIgnoringCase(word, command.name)) {
             const std::string_view path = inside.substr(blank + 1);
-            if (path.empty()) return fail(startLine, startColumn, "{" + std::string(word) + "} needs a path");
+            if (path.empty())
+              return fail(startLine, startColumn,
+                          std::string("{").append(word).append("} needs a path"));
             result.steps.push_back({command.action, Key{}, std::string(path)});
             known = true;
           }

@@ -15,8 +15,12 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
-constexpr Key CharacterKey(std::uint8_t c) { return Key{c, 0}; }
-constexpr Key ExtendedKey(std::uint8_t scan) { return Key{0, scan}; }
+constexpr Key CharacterKey(std::uint8_t c) {
+  return Key{c, 0};
+}
+constexpr Key ExtendedKey(std::uint8_t scan) {
+  return Key{0, scan};
+}
 
 inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kTab = 9;
@@ -38,6 +42,8 @@ inline constexpr std::uint8_t kScanIns = 0x52;
 inline constexpr std::uint8_t kScanDel = 0x53;
 
 // Upper-cases a–z only, as the program compares keys.
-constexpr std::uint8_t UpperCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+constexpr std::uint8_t UpperCase(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
 
 }  // namespace huemill::platform

@@ -28,8 +28,8 @@ std::uint8_t ComponentCode(int level, const CodeBits& bits) {
   }
 }
 
-bool IsTwoHundredLineMode(char modeKey) {
-  return modeKey == '1' || modeKey == '2';
+bool IsTwoHundredLineMode(display::ModeKind mode) {
+  return mode == display::ModeKind::Planar200Lines;
 }
 
 struct UserPalette {
@@ -78,10 +78,10 @@ void StoreAttribute(AttributePalette& palette, const AttributeStep& step) {
   palette.blue[step.attribute] = static_cast<std::int16_t>(step.blue);
 }
 
-void ApplySteps(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey,
+void ApplySteps(AttributePalette& palette, display::DisplayAdapter& adapter,
                 std::span<const AttributeStep> steps) {
   for (const AttributeStep& s : steps) {
-    SetAttribute(palette, adapter, modeKey, s.attribute, s.red, s.green, s.blue);
+    SetAttribute(palette, adapter, s.attribute, s.red, s.green, s.blue);
   }
 }
 
@@ -92,12 +92,13 @@ std::uint8_t EgaColourCode(int red, int green, int blue) {
                                    ComponentCode(blue, kBlueBits));
 }
 
-void SetAttribute(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey,
-                  int attribute, int red, int green, int blue) {
+void SetAttribute(AttributePalette& palette, display::DisplayAdapter& adapter, int attribute,
+                  int red, int green, int blue) {
   if (attribute < 0 || attribute > 15) return;
   StoreAttribute(palette, {attribute, red, green, blue});
-  if (IsTwoHundredLineMode(modeKey)) return;
-  if (modeKey == '4') {
+  const display::ModeKind mode = adapter.CurrentModeKind();
+  if (IsTwoHundredLineMode(mode)) return;
+  if (mode == display::ModeKind::PlanarDac) {
     adapter.SetDacRegister(attribute, static_cast<std::uint8_t>(red),
                            static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue));
   } else {
@@ -105,10 +106,10 @@ void SetAttribute(AttributePalette& palette, display::DisplayAdapter& adapter, c
   }
 }
 
-PalettePlan PlanPalette(const PaletteLevels& levels, bool eightColour, char modeKey) {
+PalettePlan PlanPalette(const PaletteLevels& levels, bool eightColour, display::ModeKind mode) {
   PalettePlan plan;
   auto add = [&plan](const AttributeStep& step) { plan.steps[plan.count++] = step; };
-  const bool twoHundredLines = IsTwoHundredLineMode(modeKey);
+  const bool twoHundredLines = IsTwoHundredLineMode(mode);
 
   // Attributes 0–7: bit 2 red, bit 1 green, bit 0 blue, each at high or low.
   for (int k = 0; k < 8; ++k) {
@@ -134,30 +135,29 @@ PalettePlan PlanPalette(const PaletteLevels& levels, bool eightColour, char mode
   return plan;
 }
 
-void BuildPalette(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey,
+void BuildPalette(AttributePalette& palette, display::DisplayAdapter& adapter,
                   const PaletteLevels& levels, bool eightColour) {
-  const PalettePlan plan = PlanPalette(levels, eightColour, modeKey);
-  ApplySteps(palette, adapter, modeKey, std::span(plan.steps).first(plan.count));
+  const PalettePlan plan = PlanPalette(levels, eightColour, adapter.CurrentModeKind());
+  ApplySteps(palette, adapter, std::span(plan.steps).first(plan.count));
 }
 
-void SelectPalette(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey,
-                   char key) {
-  if (IsTwoHundredLineMode(modeKey) || key < '1' || key > '9') return;
+void SelectPalette(AttributePalette& palette, display::DisplayAdapter& adapter, char key) {
+  if (IsTwoHundredLineMode(adapter.CurrentModeKind()) || key < '1' || key > '9') return;
   if (key == '9') {
-    ApplySteps(palette, adapter, modeKey, kFixedPalette);
+    ApplySteps(palette, adapter, kFixedPalette);
     return;
   }
   const UserPalette& user = kUserPalettes[key - '1'];
-  BuildPalette(palette, adapter, modeKey, user.levels, user.eightColour);
+  BuildPalette(palette, adapter, user.levels, user.eightColour);
 }
 
-void LoadStandardPalette(AttributePalette& palette, display::DisplayAdapter& adapter,
-                         char modeKey) {
-  BuildPalette(palette, adapter, modeKey, kStandardLevels, false);
+void LoadStandardPalette(AttributePalette& palette, display::DisplayAdapter& adapter) {
+  BuildPalette(palette, adapter, kStandardLevels, false);
 }
 
 void LoadTwoHundredLinePalette(AttributePalette& palette) {
-  const PalettePlan plan = PlanPalette(kTwoHundredLineLevels, false, '1');
+  const PalettePlan plan =
+      PlanPalette(kTwoHundredLineLevels, false, display::ModeKind::Planar200Lines);
   for (int i = 0; i < plan.count; ++i) StoreAttribute(palette, plan.steps[i]);
 }
 

@@ -4,9 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace huemill::display {
-class DisplayAdapter;
-}
+#include "display/display_adapter.h"
 
 namespace huemill::separation {
 
@@ -46,28 +44,28 @@ struct PalettePlan {
 std::uint8_t EgaColourCode(int red, int green, int blue);
 
 // Stores the colour of an attribute (0–15; others are ignored) and loads it into the adapter
-// as the mode key says: "1" and "2" nothing, "4" the DAC register of the same number, every
-// other mode the palette register, as an EGA colour code.
-void SetAttribute(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey,
-                  int attribute, int red, int green, int blue);
+// as its current mode takes colours: the 200-line modes nothing (their colours are fixed),
+// 640 × 480 the DAC register of the same number, every other mode the palette register, as an
+// EGA colour code.
+void SetAttribute(AttributePalette& palette, display::DisplayAdapter& adapter, int attribute,
+                  int red, int green, int blue);
 
 // The order in which a palette built from levels sets its attributes. With eightColour the
 // attributes go 0, 8, 1, 9, … 7, 15 and 8–15 repeat 0–7; otherwise 0 … 15 with the intensity
-// variants. In modes "1" and "2" attribute 6 is set again to (63, 42, low) and the levels of
+// variants. In the 200-line modes attribute 6 is set again to (63, 42, low) and the levels of
 // attributes 8–15 become high 63, middle 21, white 63.
-PalettePlan PlanPalette(const PaletteLevels& levels, bool eightColour, char modeKey);
+PalettePlan PlanPalette(const PaletteLevels& levels, bool eightColour, display::ModeKind mode);
 
-// Sets all 16 attributes in the order of PlanPalette.
-void BuildPalette(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey,
+// Sets all 16 attributes in the order of PlanPalette for the adapter's current mode.
+void BuildPalette(AttributePalette& palette, display::DisplayAdapter& adapter,
                   const PaletteLevels& levels, bool eightColour);
 
 // The user palette of key "1" … "9"; "9" is a fixed table set in the order 0 … 15. Other keys,
-// and every key in modes "1" and "2" (where palette keys are ignored), change nothing.
-void SelectPalette(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey,
-                   char key);
+// and every key in the 200-line modes (where palette keys are ignored), change nothing.
+void SelectPalette(AttributePalette& palette, display::DisplayAdapter& adapter, char key);
 
 // Palette "2": levels high 63, middle 21, low 0, white 63.
-void LoadStandardPalette(AttributePalette& palette, display::DisplayAdapter& adapter, char modeKey);
+void LoadStandardPalette(AttributePalette& palette, display::DisplayAdapter& adapter);
 
 // The table kept for the 200-line modes "1" and "2" (for the GIF writer); nothing reaches the
 // adapter, whose own 200-line colours show there.

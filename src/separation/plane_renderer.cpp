@@ -249,17 +249,11 @@ void RenderPlane(display::DisplayAdapter& adapter, Plane plane, input::FrameSpan
   }
 }
 
-void RenderAllPlanes(display::DisplayAdapter& adapter, char modeKey, input::FrameSpan workingCopy,
-                     input::ConstPaletteSpan palette, const PlaneSettings& settings,
-                     std::span<const std::uint16_t> screenColumnMap, int width, int height,
-                     const std::function<void()>& reloadWorkingCopy) {
-  const bool skipIntensity = modeKey == '1' || modeKey == '2';
-  for (Plane plane : {Plane::Red, Plane::Wht, Plane::Grn, Plane::Blu}) {
-    if (plane == Plane::Wht && skipIntensity) continue;
-    reloadWorkingCopy();
-    RenderPlane(adapter, plane, workingCopy, palette, settings, screenColumnMap, width, height);
-  }
-  adapter.SelectPlanes(15, 0);
+std::span<const Plane> PictureRenderOrder(display::ModeKind mode) {
+  static constexpr std::array<Plane, 4> kOrder = {Plane::Red, Plane::Wht, Plane::Grn, Plane::Blu};
+  static constexpr std::array<Plane, 3> kWithoutIntensity = {Plane::Red, Plane::Grn, Plane::Blu};
+  if (mode == display::ModeKind::Planar200Lines) return kWithoutIntensity;
+  return kOrder;
 }
 
 }  // namespace huemill::separation

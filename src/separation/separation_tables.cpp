@@ -11,16 +11,16 @@ constexpr Plane kGrn = Plane::Grn;
 constexpr Plane kBlu = Plane::Blu;
 constexpr Plane kWht = Plane::Wht;
 
-// "A" first: it is also what an empty or unknown letter means.
+// In the order of PlaneGroup.
 constexpr std::array<PlaneSelection, 8> kSelections{{
-    {'A', 15, {kWht, kRed, kGrn, kBlu}, 4},
-    {'R', 4, {kRed}, 1},
-    {'G', 2, {kGrn}, 1},
-    {'B', 1, {kBlu}, 1},
-    {'W', 8, {kWht}, 1},
-    {'Y', 6, {kRed, kGrn}, 2},
-    {'M', 5, {kRed, kBlu}, 2},
-    {'C', 3, {kBlu, kGrn}, 2},
+    {PlaneGroup::All, 'A', 15, {kWht, kRed, kGrn, kBlu}, 4},
+    {PlaneGroup::Red, 'R', 4, {kRed}, 1},
+    {PlaneGroup::Grn, 'G', 2, {kGrn}, 1},
+    {PlaneGroup::Blu, 'B', 1, {kBlu}, 1},
+    {PlaneGroup::Wht, 'W', 8, {kWht}, 1},
+    {PlaneGroup::Yel, 'Y', 6, {kRed, kGrn}, 2},
+    {PlaneGroup::Mag, 'M', 5, {kRed, kBlu}, 2},
+    {PlaneGroup::Cyn, 'C', 3, {kBlu, kGrn}, 2},
 }};
 
 constexpr float kColourStep = 0.05f;
@@ -33,21 +33,24 @@ constexpr double kProductLimit = 1024.0;
 
 }  // namespace
 
-const PlaneSelection& FindPlaneSelection(char letter) {
-  const char upper =
-      (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+const PlaneSelection& SelectionOf(PlaneGroup group) {
+  return kSelections[static_cast<std::size_t>(group)];
+}
+
+std::optional<PlaneGroup> PlaneGroupForKey(char key) {
+  const char upper = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key;
   for (const PlaneSelection& selection : kSelections) {
-    if (selection.letter == upper) return selection;
+    if (selection.letter == upper) return selection.group;
   }
-  return kSelections[0];
+  return std::nullopt;
 }
 
 void ResetPlaneSettings(PlaneSettings& settings) {
   settings = PlaneSettings{};
 }
 
-void AdjustPlaneSettings(PlaneSettings& settings, char selectionLetter, AdjustMode mode, bool up) {
-  const int mask = FindPlaneSelection(selectionLetter).mask;
+void AdjustPlaneSettings(PlaneSettings& settings, PlaneGroup group, AdjustMode mode, bool up) {
+  const int mask = SelectionOf(group).mask;
   for (int plane = 0; plane < 4; ++plane) {
     const bool selected = (mask >> plane) & 1;
     if (mode == AdjustMode::Color) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "input/picture.h"
@@ -10,16 +11,20 @@
 
 namespace huemill::separation {
 
-// The planes one Laboratory adjustment acts on, named by a letter.
+// The planes one Laboratory adjustment acts on.
+enum class PlaneGroup : std::uint8_t { All, Red, Grn, Blu, Wht, Yel, Mag, Cyn };
+
 struct PlaneSelection {
-  char letter;                       // "A", "R", "G", "B", "W", "Y", "M" or "C"
+  PlaneGroup group;
+  char letter;                       // its key and name: "A", "R", "G", "B", "W", "Y", "M", "C"
   int mask;                          // attribute bits of the selected planes (plane n is 1 << n)
   std::array<Plane, 4> redrawOrder;  // the planes, in the order the Laboratory re-dithers them
   int count;                         // how many entries of redrawOrder are used
 };
 
-// The selection named by a letter (either case); an empty or unknown letter acts as "A".
-const PlaneSelection& FindPlaneSelection(char letter);
+const PlaneSelection& SelectionOf(PlaneGroup group);
+// The group a Laboratory key names (either case), if it names one.
+std::optional<PlaneGroup> PlaneGroupForKey(char key);
 
 enum class AdjustMode : std::uint8_t { Color, Contrast };
 
@@ -29,7 +34,7 @@ void ResetPlaneSettings(PlaneSettings& settings);
 // One "+" or "-" step: COLOR adds ±0.05f to the selected factors in 32-bit float and clamps
 // all four factors to 0.0–2.0; CONTRAST adds ±12 to the selected contrasts and clamps all four
 // to 0–255.
-void AdjustPlaneSettings(PlaneSettings& settings, char selectionLetter, AdjustMode mode, bool up);
+void AdjustPlaneSettings(PlaneSettings& settings, PlaneGroup group, AdjustMode mode, bool up);
 
 // Entry i: the plane intensity 0–255 of SourcePalette entry i.
 using IntensityTable = std::array<std::uint8_t, 256>;

@@ -23,11 +23,11 @@ Screen RunScreen(Screen screen, Session& s) {
     case Screen::ExitProgram:
       return RunExitProgram(s);
     case Screen::VideoModeMenu:
-      return display::RunVideoModeMenu(s);
+      return RunVideoModeMenu(s);
     case Screen::View:
-      return separation::RunView(s);
+      return RunView(s);
     case Screen::FineTuning:
-      return separation::RunFineTuning(s);
+      return RunFineTuning(s);
     case Screen::End:
       break;
   }

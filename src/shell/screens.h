@@ -1,4 +1,5 @@
-// The screens of the program. Each runs until it knows which screen follows and returns it.
+// The screens of the program. Each runs until it knows which screen follows and returns it,
+// and states at its top which trap is in force while it runs.
 #pragma once
 
 #include <string>
@@ -13,6 +14,17 @@ Screen RunMainMenu(Session& session);
 Screen RunConfirmExit(Session& session);
 Screen RunExitProgram(Session& session);
 Screen RunSelectPicture(Session& session);
+Screen RunVideoModeMenu(Session& session);
+Screen RunView(Session& session);
+Screen RunFineTuning(Session& session);
+
+// The set-up screen every display choice passes before its mode is entered.
+enum class SetUpOutcome : std::uint8_t { Continue, Abort };
+// Shows and edits the chosen mode's resizing factor, output path and name (and for the
+// user-defined mode its number and screen size); Continue when the user pressed C at the end.
+SetUpOutcome RunSetUpScreen(Session& session);
+// The help page on the preset and user-defined extended modes.
+void ShowSetUpNotes(Session& session);
 
 // The directory the chooser starts in: the current directory, ending with '/'.
 std::string GetCurrentPath();
@@ -21,12 +33,3 @@ std::string GetCurrentPath();
 int RunScreens(Session& session);
 
 }  // namespace huemill::shell
-
-namespace huemill::display {
-shell::Screen RunVideoModeMenu(shell::Session& session);
-}  // namespace huemill::display
-
-namespace huemill::separation {
-shell::Screen RunView(shell::Session& session);
-shell::Screen RunFineTuning(shell::Session& session);
-}  // namespace huemill::separation

@@ -12,21 +12,21 @@
 #include "display/display_mode.h"
 #include "separation/attribute_palette.h"
 #include "separation/plane_settings.h"
+#include "separation/separation_tables.h"
 #include "shell/run_buffers.h"
-#include "ui/file_chooser.h"
 #include "ui/pc.h"
 
 namespace huemill::shell {
 
 enum class Screen : std::uint8_t {
-  StartUp,           // buffers, display checks, the 256-colour probe
-  StartUpBanner,     // the banner, "Initializing", the first key (where the probe resumes)
+  StartUp,        // buffers, display checks, the 256-colour probe
+  StartUpBanner,  // the banner, "Initializing", the first key (where the probe resumes)
   MainMenu,
-  SelectPicture,     // the chooser for InputKind and everything up to the video-mode menu
+  SelectPicture,  // the chooser for InputKind and everything up to the video-mode menu
   ConfirmExit,
   ExitProgram,
   VideoModeMenu,
-  View,              // the separated picture, its palettes, the Laboratory and the writers
+  View,  // the separated picture, its palettes, the Laboratory and the writers
   FineTuning,
   End,
 };
@@ -34,9 +34,12 @@ enum class Screen : std::uint8_t {
 // The error traps; exactly one is in force.
 enum class Trap : std::uint8_t { Fatal, DisplayCheck, Mode13Probe, Picture, VideoMode, FileError };
 
+// What the main menu chose to read.
+enum class InputKind : std::uint8_t { Gif, WorkFiles };
+
 // The Laboratory's choices, kept from one Laboratory view to the next.
 struct LabState {
-  char selection = 0;         // a PlaneSelection letter; 0 acts as "A"
+  separation::PlaneGroup selection = separation::PlaneGroup::All;
   bool contrastMode = false;  // false: COLOR, true: CONTRAST
 };
 
@@ -46,19 +49,17 @@ struct Session {
   ui::Pc pc;
   std::unique_ptr<RunBuffers> buffers;
 
-  Trap trap = Trap::Fatal;            // the trap in force
-  std::string errorMessage;           // the picture readers' failure text
-  std::string trapText;               // the video-mode trap's text after ModeName
-  std::string currentPath;            // the directory the chooser lists; ends with '/'
-  char inputKind = 0;                 // 'G' or 'B'
-  bool mode13Unavailable = false;     // no 320 × 200 256-colour mode
-  ui::ChooserPaging chooser;
+  Trap trap = Trap::Fatal;   // the trap in force
+  std::string errorMessage;  // the picture readers' refusal, shown by two traps
+  std::string currentPath;   // the directory the chooser lists; ends with '/'
+  InputKind inputKind = InputKind::Gif;
+  bool mode13Unavailable = false;  // no 320 × 200 256-colour mode
 
   separation::PlaneSettings planeSettings;
   separation::AttributePalette attributePalette;
   display::DisplayMode displayMode;
-  std::string outputPath;             // ends with '/'; empty until first set
-  std::string outputName;             // the GIF's name without extension
+  std::string outputPath;  // ends with '/'; empty until first set
+  std::string outputName;  // the GIF's name without extension
   LabState lab;
 
   int exitStatus = 0;

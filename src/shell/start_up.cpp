@@ -11,8 +11,12 @@
 
 namespace huemill::shell {
 
-std::string GetCurrentPath() { return platform::CurrentDirectory(); }
+std::string GetCurrentPath() {
+  return platform::CurrentDirectory();
+}
 
+// Each stage installs its own trap: the fatal one while the buffers are allocated, the display
+// check and the 256-colour probe around their mode tests.
 Screen RunStartUp(Session& s) {
   s.errorMessage = "Insufficient memory.";
   InstallTrap(s, Trap::Fatal);
@@ -34,6 +38,7 @@ Screen RunStartUp(Session& s) {
   return Screen::StartUpBanner;
 }
 
+// The fatal trap from here on, until a picture or the video-mode menu installs its own.
 Screen RunStartUpBanner(Session& s) {
   ui::ShowBanner(s.pc);
   ui::PrintCentred(s.pc, " Initializing ", 23, ui::kBlinkingYellow);
@@ -46,19 +51,24 @@ Screen RunStartUpBanner(Session& s) {
   return Screen::MainMenu;
 }
 
+// Keeps the trap it was entered with: the picture road's failures go to the trap installed
+// last (the fatal one at the first picture, then the picture or video-mode trap).
 Screen RunMainMenu(Session& s) {
   for (;;) {
     ui::ClearWorkArea(s.pc, 9, 23);
     ui::ShowMessageBox(s.pc, "[G]IF or [B]LD/PLT Input File or [Q]uit", ui::kMessageRow,
                        ui::kYellow);
     const std::uint8_t key = ui::ReadUpperKey(s.pc);
-    s.inputKind = static_cast<char>(key);
     if (key == 'Q') return Screen::ConfirmExit;
-    if (key == 'G' || key == 'B') return Screen::SelectPicture;
+    if (key == 'G' || key == 'B') {
+      s.inputKind = key == 'G' ? InputKind::Gif : InputKind::WorkFiles;
+      return Screen::SelectPicture;
+    }
     ui::Beep(s.pc);
   }
 }
 
+// Keeps the trap it was entered with; nothing here can fail.
 Screen RunConfirmExit(Session& s) {
   ui::ClearWorkArea(s.pc, 9, 23);
   ui::KeyTone(s.pc);
@@ -66,6 +76,7 @@ Screen RunConfirmExit(Session& s) {
   return ui::ReadUpperKey(s.pc) == 'Y' ? Screen::ExitProgram : Screen::VideoModeMenu;
 }
 
+// Keeps the trap it was entered with; nothing here can fail.
 Screen RunExitProgram(Session& s) {
   // The mode set clears the screen; "cls" is a cleared screen with the cursor at the top left.
   s.pc.display.SetVideoMode(display::kModeText80);

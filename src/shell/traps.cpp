@@ -1,6 +1,6 @@
 #include "shell/traps.h"
 
-#include <array>
+#include <string>
 
 #include "display/display_adapter.h"
 #include "platform/errors.h"
@@ -8,29 +8,6 @@
 
 namespace huemill::shell {
 namespace {
-
-struct CodeMessage {
-  int code;
-  std::string_view message;
-};
-
-constexpr std::array<CodeMessage, 15> kFileErrorMessages = {{
-    {25, "Check Disk."},
-    {52, " Incorrect file format ! "},
-    {53, " Path or File not found. "},
-    {54, " Incorrect file format ! "},
-    {57, "Check Disk."},
-    {61, " Drive/Directory FULL ! "},
-    {64, " Bad Pathname or Filename ! "},
-    {68, " Bad Pathname or Filename ! "},
-    {70, " Locked File ??? "},
-    {71, "Check Disk."},
-    {72, "Check Disk."},
-    {75, " Path or File not found. "},
-    {76, " Path or File not found. "},
-    {255, " Insufficient Disk Space ! "},
-    {-1, " Could not access file !"},
-}};
 
 constexpr std::string_view kDisplayRefusal = "Color EGA (w/ 32KB RAM min.) required.  Aborting.";
 
@@ -55,23 +32,17 @@ void ShowReadersMessage(Session& s) {
   ShowTrapMessage(s, s.errorMessage);
 }
 
-Screen RunVideoModeTrap(Session& s) {
+// The video-mode and file-error traps: back to the text screen and the menu.
+Screen RunVideoModeTrap(Session& s, std::string_view message) {
   ui::AlertTones(s.pc);
   s.pc.display.SetVideoMode(display::kModeText80);
   ui::ShowBanner(s.pc);
   ui::ClearWorkArea(s.pc, 9, 23);
-  ShowTrapMessage(s, s.displayMode.modeName + s.trapText);
+  ShowTrapMessage(s, message);
   return Screen::VideoModeMenu;
 }
 
 }  // namespace
-
-std::string_view FileErrorMessage(int code) {
-  for (const auto& entry : kFileErrorMessages) {
-    if (entry.code == code) return entry.message;
-  }
-  return kFileErrorMessages.back().message;
-}
 
 Screen RunTrap(Session& s, int code) {
   switch (s.trap) {
@@ -91,11 +62,11 @@ Screen RunTrap(Session& s, int code) {
       ShowReadersMessage(s);
       return Screen::SelectPicture;
     case Trap::VideoMode:
-      return RunVideoModeTrap(s);
+      return RunVideoModeTrap(s, s.displayMode.modeName + std::string(kVideoModeTrapText));
     case Trap::FileError:
-      s.trapText = FileErrorMessage(code);
+      // The mode's name is forgotten, so a later video-mode failure names none.
       s.displayMode.modeName.clear();
-      return RunVideoModeTrap(s);
+      return RunVideoModeTrap(s, platform::FileErrorMessage(code));
   }
   return Screen::ExitProgram;
 }

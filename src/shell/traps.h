@@ -1,4 +1,4 @@
-// The error traps and the message table of the numbered errors.
+// The error traps: exactly one is in force, and a numbered failure runs it.
 #pragma once
 
 #include <string_view>
@@ -7,14 +7,13 @@
 
 namespace huemill::shell {
 
-// The message FileErrorTrap shows for a numbered error.
-std::string_view FileErrorMessage(int code);
-
 inline constexpr std::string_view kVideoModeTrapText =
     " video mode is not supported by your video card.";
 
 // Installs a trap: it replaces the one in force.
-inline void InstallTrap(Session& session, Trap trap) { session.trap = trap; }
+inline void InstallTrap(Session& session, Trap trap) {
+  session.trap = trap;
+}
 
 // Runs the trap in force for a failure with the code and returns where the program continues.
 Screen RunTrap(Session& session, int code);

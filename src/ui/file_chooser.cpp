@@ -14,6 +14,7 @@ constexpr int kGridColumns = 5;
 constexpr int kSlotColumns = 16;
 constexpr int kMarkerSlot = 60;
 constexpr std::uint8_t kUnhighlighted = 0x02;
+constexpr std::size_t kPathRoom = 73;  // columns 7 … 79
 
 // The hint on row 22: "<-", up and down arrows, "->", then the keys.
 const std::string kHint = std::string("<-") + '\x18' + '\x19' +
@@ -21,48 +22,21 @@ const std::string kHint = std::string("<-") + '\x18' + '\x19' +
                           "exit.";
 const std::string kMoreMarker = "\xAE\xAEMORE\xAF\xAF";
 
-std::string UpperCased(std::string text) {
-  for (char& c : text) c = static_cast<char>(platform::UpperCase(static_cast<std::uint8_t>(c)));
-  return text;
-}
-
-// The directory as row 8 shows it: in capitals, its tail when it would not fit on the row.
-std::string PathLine(const std::string& directory) {
-  constexpr std::size_t kRoom = 73;  // columns 7 … 79
-  std::string shown = UpperCased(directory);
-  if (shown.size() > kRoom) shown = "..." + shown.substr(shown.size() - (kRoom - 3));
-  return "PATH :" + shown;
-}
-
 void SetSlotAttribute(Pc& pc, int rowIndex, int columnIndex, std::uint8_t attribute) {
   const int row = kFirstListRow + rowIndex;
   const int column = 1 + columnIndex * kSlotColumns;
-  for (int i = 0; i < kSlotWidth; ++i) {
-    pc.display.PokeText(((row - 1) * pc.display.TextColumns() + column - 1 + i) * 2 + 1, attribute);
-  }
+  for (int i = 0; i < kSlotWidth; ++i) pc.display.SetCellAttribute(0, row, column + i, attribute);
 }
 
-// Lists one page of names from row 10, continuing the search after a full page.
-void ListFilePage(Pc& pc, const std::string& directory, const std::string& pattern,
-                  ChooserPaging& paging, platform::DirectorySearch& search, int& lastStep,
-                  std::vector<std::string>& pageNames) {
-  if (paging.namesOnPage != 0) {
-    ++paging.page;
-    paging.namesOnPage = 0;
-  } else {
-    paging.page = 0;
-    lastStep = search.FindFirst(directory + pattern);
-  }
-  pageNames.clear();
+// Lists the page's names from row 10, then the marker.
+void ListFilePage(Pc& pc, std::span<const std::string> page) {
+  pc.display.SetTextColour(kGreen);
   pc.display.Locate(kFirstListRow, 1);
-  while (lastStep == platform::DirectorySearch::kFound && paging.namesOnPage < kNamesPerPage) {
-    const std::string& name = search.FoundName();
-    if (name.empty()) break;
+  for (const std::string& name : page) {
     pc.display.PrintString(SlotLabel(name) + std::string(kSlotColumns - kSlotWidth, ' '));
-    pageNames.push_back(name);
-    ++paging.namesOnPage;
-    lastStep = search.FindNext();
   }
+  pc.display.PrintString(kMoreMarker);
+  pc.display.NewLine();
 }
 
 }  // namespace
@@ -74,29 +48,22 @@ std::string SlotLabel(const std::string& name) {
   return label;
 }
 
-ChooserResult ChooseFile(Pc& pc, const std::string& directory, const std::string& pattern,
-                         ChooserPaging& paging) {
-  ChooserResult chosen;
-  paging = ChooserPaging{};
+ChooserResult ChooseFile(Pc& pc, const std::string& directory, std::span<const std::string> names) {
   const std::uint8_t highlight = pc.display.IsMonochromeDisplay() ? 0x70 : 0x4E;
-  platform::DirectorySearch search;
-  int lastStep = platform::DirectorySearch::kNoMoreEntries;
-  std::vector<std::string> pageNames;
+  std::size_t first = 0;  // the page's first name
 
   for (;;) {
     ClearWorkArea(pc, 9, 23);
     pc.display.Locate(8, 1);
     pc.display.SetTextColour(kWhite);
-    pc.display.PrintString(PathLine(directory));
+    pc.display.PrintString("PATH :" + FitTail(UpperCased(directory), kPathRoom));
     pc.display.NewLine();
     PrintCentred(pc, kHint, 22, kWhite);
-    pc.display.SetTextColour(kGreen);
-    if (paging.namesOnPage != kNamesPerPage) paging = ChooserPaging{};
-    ListFilePage(pc, directory, pattern, paging, search, lastStep, pageNames);
-    pc.display.PrintString(kMoreMarker);
-    pc.display.NewLine();
+    const auto page =
+        names.subspan(first, std::min<std::size_t>(kNamesPerPage, names.size() - first));
+    ListFilePage(pc, page);
 
-    const int total = paging.namesOnPage;
+    const int total = static_cast<int>(page.size());
     int rowIndex = 0;
     int columnIndex = 0;
     SetSlotAttribute(pc, rowIndex, columnIndex, highlight);
@@ -105,14 +72,16 @@ ChooserResult ChooseFile(Pc& pc, const std::string& directory, const std::string
       const platform::Key key = WaitKey(pc);
       if (!key.IsExtended() && key.character == platform::kReturn) {
         const int slot = rowIndex * kGridColumns + columnIndex + 1;
-        if (slot == kMarkerSlot || slot > total) break;  // the next page, or the first again
-        chosen.name = pageNames[slot - 1];
-        return chosen;
+        if (slot <= total && slot != kMarkerSlot) return {ChooserOutcome::Picked, page[slot - 1]};
+        // The marker of a full page shows the next one; any other empty slot the first page.
+        first = total == kNamesPerPage ? first + kNamesPerPage : 0;
+        break;
       }
-      if (!key.IsExtended() && key.character == platform::kSpace) return chosen;
+      if (!key.IsExtended() && key.character == platform::kSpace) {
+        return {ChooserOutcome::ChangePath, {}};
+      }
       if (!key.IsExtended() && key.character == platform::kEscape) {
-        chosen.result = kChooserEscaped;
-        return chosen;
+        return {ChooserOutcome::Escaped, {}};
       }
       SetSlotAttribute(pc, rowIndex, columnIndex, kUnhighlighted);
       switch (key.LastCharacter()) {

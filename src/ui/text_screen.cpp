@@ -16,6 +16,7 @@ struct FrameChars {
   std::uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
 };
 
+// By FrameStyle.
 constexpr std::array<FrameChars, 5> kFrames = {{
     {' ', ' ', ' ', ' ', ' ', ' '},
     {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},
@@ -24,15 +25,8 @@ constexpr std::array<FrameChars, 5> kFrames = {{
     {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},
 }};
 
-const FrameChars& FrameFor(int style) { return kFrames[std::clamp(style, 0, 4)]; }
-
-// Writes one cell of a page straight into the text memory, unclipped.
-void PokeCell(Pc& pc, int page, int row, int column, std::uint8_t character,
-              std::uint8_t attribute) {
-  const int offset =
-      page * display::kTextPageBytes + ((row - 1) * pc.display.TextColumns() + (column - 1)) * 2;
-  pc.display.PokeText(offset, character);
-  pc.display.PokeText(offset + 1, attribute);
+const FrameChars& FrameFor(FrameStyle style) {
+  return kFrames[static_cast<std::size_t>(style)];
 }
 
 struct WindowLook {
@@ -49,7 +43,7 @@ void DrawWindowOnce(Pc& pc, const WindowLook& look, int l, int t, int r, int b) 
   const int w = r - l + 1;
   const bool withTitle = !look.title.empty() && static_cast<int>(look.title.size()) + 2 < w;
   auto line = [&](int row, std::uint8_t left, std::uint8_t fill, std::uint8_t right, bool title) {
-    PokeCell(pc, look.page, row, l - 1, left, look.attribute);
+    pc.display.PutCell(look.page, row, l - 1, left, look.attribute);
     for (int i = 0; i < w; ++i) {
       std::uint8_t c = fill;
       if (title) {
@@ -61,13 +55,13 @@ void DrawWindowOnce(Pc& pc, const WindowLook& look, int l, int t, int r, int b) 
           c = ']';
         }
       }
-      PokeCell(pc, look.page, row, l + i, c, look.attribute);
+      pc.display.PutCell(look.page, row, l + i, c, look.attribute);
     }
-    PokeCell(pc, look.page, row, r + 1, right, look.attribute);
+    pc.display.PutCell(look.page, row, r + 1, right, look.attribute);
   };
   auto shadowPair = [&](int row) {
-    PokeCell(pc, look.page, row, l - 3, ' ', look.shadowAttribute);
-    PokeCell(pc, look.page, row, l - 2, ' ', look.shadowAttribute);
+    pc.display.PutCell(look.page, row, l - 3, ' ', look.shadowAttribute);
+    pc.display.PutCell(look.page, row, l - 2, ' ', look.shadowAttribute);
   };
   const FrameChars& f = look.frame;
   line(t - 1, f.topLeft, f.horizontal, f.topRight, withTitle);
@@ -78,11 +72,14 @@ void DrawWindowOnce(Pc& pc, const WindowLook& look, int l, int t, int r, int b) 
   if (look.shadow) shadowPair(b + 1);
   line(b + 1, f.bottomLeft, f.horizontal, f.bottomRight, false);
   if (look.shadow) {
-    for (int i = 0; i < w + 2; ++i) PokeCell(pc, look.page, b + 2, l - 3 + i, ' ', look.shadowAttribute);
+    for (int i = 0; i < w + 2; ++i)
+      pc.display.PutCell(look.page, b + 2, l - 3 + i, ' ', look.shadowAttribute);
   }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -104,8 +101,13 @@ void ShowMessageBox(Pc& pc, std::string_view text, int row, int colour) {
   padded += ' ';
   const int length = static_cast<int>(padded.size());
   const int column = 40 - length / 2;
-  DrawWindow(pc, column, row, column + length - 1, row, "", kFrameSingle, kEffectExplode, kGrey, 0,
-             0);
+  DrawWindow(pc, {.left = column,
+                  .top = row,
+                  .right = column + length - 1,
+                  .bottom = row,
+                  .style = FrameStyle::Single,
+                  .explode = true,
+                  .foreground = kGrey});
   pc.display.Locate(row, column);
   pc.display.PrintString(padded);
   pc.display.NewLine();
@@ -113,20 +115,27 @@ void ShowMessageBox(Pc& pc, std::string_view text, int row, int colour) {
 }
 
 void ClearWorkArea(Pc& pc, int top, int bottom) {
-  DrawWindow(pc, 2, top, 79, bottom, "", kFrameDouble, 0, 0, 0, 0);
+  DrawWindow(pc, {.left = 2,
+                  .top = top,
+                  .right = 79,
+                  .bottom = bottom,
+                  .style = FrameStyle::Double,
+                  .foreground = 0});
 }
 
-void DrawWindow(Pc& pc, int left, int top, int right, int bottom, std::string_view title,
-                int style, int effects, int foreground, int background, int page) {
+void DrawWindow(Pc& pc, const WindowSpec& window) {
+  const int foreground = window.foreground;
   const WindowLook look{
-      FrameFor(style),
-      title,
-      static_cast<std::uint8_t>((background & 7) * 16 + (foreground & 16) * 8 + (foreground & 15)),
+      FrameFor(window.style),
+      window.title,
+      static_cast<std::uint8_t>((window.background & 7) * 16 + (foreground & 16) * 8 +
+                                (foreground & 15)),
       static_cast<std::uint8_t>(foreground & 15),
-      effects >= kEffectShadow,
-      page,
+      window.shadow,
+      window.page,
   };
-  if ((effects & kEffectExplode) == 0) {
+  const int left = window.left, top = window.top, right = window.right, bottom = window.bottom;
+  if (!window.explode) {
     DrawWindowOnce(pc, look, left, top, right, bottom);
     pc.console.Refresh();
     return;
@@ -157,7 +166,13 @@ void DrawGauge(Pc& pc, std::string_view label, int filled, int row, int column, 
 }
 
 void ShowBanner(Pc& pc) {
-  DrawWindow(pc, 2, 2, 78, 6, "", kFrameDouble, kEffectExplode, kWhite, 0, 0);
+  DrawWindow(pc, {.left = 2,
+                  .top = 2,
+                  .right = 78,
+                  .bottom = 6,
+                  .style = FrameStyle::Double,
+                  .explode = true,
+                  .foreground = kWhite});
   PrintCentred(pc, "HUEMILL v3.0", 2, kLightGreen);
   PrintCentred(pc, std::string(73, static_cast<char>(0xCD)), 3, kGrey);
   PrintCentred(pc, "Interactive 16-colour picture converter for EGA and VGA screens", 4, kGrey);
@@ -166,9 +181,13 @@ void ShowBanner(Pc& pc) {
   PrintCentred(pc, "Free software: see the README for the manual and the licences", 6, kGrey);
 }
 
-platform::Key WaitKey(Pc& pc) { return pc.console.ReadKey(); }
+platform::Key WaitKey(Pc& pc) {
+  return pc.console.ReadKey();
+}
 
-std::uint8_t ReadUpperKey(Pc& pc) { return platform::UpperCase(WaitKey(pc).LastCharacter()); }
+std::uint8_t ReadUpperKey(Pc& pc) {
+  return platform::UpperCase(WaitKey(pc).LastCharacter());
+}
 
 std::string ReadLine(Pc& pc, std::size_t maxLength) {
   auto& d = pc.display;
@@ -228,6 +247,21 @@ void ReadSettingField(Pc& pc, int row, int& value) {
   const std::string line = ReadLine(pc);
   if (std::all_of(line.begin(), line.end(), IsBlank)) return;
   value = RoundClamped(ParseNumber(line), 0, 200);
+}
+
+std::string UpperCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(platform::UpperCase(static_cast<std::uint8_t>(c)));
+  return text;
+}
+
+std::string FitTail(const std::string& text, std::size_t room) {
+  if (text.size() <= room) return text;
+  return "..." + text.substr(text.size() - (room - 3));
+}
+
+std::string FitHead(const std::string& text, std::size_t room) {
+  if (text.size() <= room) return text;
+  return text.substr(0, room - 3) + "...";
 }
 
 double ParseNumber(std::string_view text) {
@@ -306,8 +340,12 @@ void AlertTones(Pc& pc) {
   pc.console.Sound(100, 5);
 }
 
-void KeyTone(Pc& pc) { pc.console.Sound(1000, 1); }
+void KeyTone(Pc& pc) {
+  pc.console.Sound(1000, 1);
+}
 
-void Beep(Pc& pc) { pc.console.Beep(); }
+void Beep(Pc& pc) {
+  pc.console.Beep();
+}
 
 }  // namespace huemill::ui

@@ -2,6 +2,7 @@
 // gauges, echoed line input, numeric fields and the three sounds.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,16 +21,28 @@ inline constexpr int kBlinkingYellow = 30;
 
 inline constexpr int kMessageRow = 14;
 
-// Frame styles of DrawWindow.
-inline constexpr int kFrameNone = 0;
-inline constexpr int kFrameSingle = 1;
-inline constexpr int kFrameDouble = 2;
-inline constexpr int kFrameDoubleSides = 3;
-inline constexpr int kFrameDoubleTops = 4;
+enum class FrameStyle : std::uint8_t {
+  None,         // blanks
+  Single,       // ┌─┐
+  Double,       // ╔═╗
+  DoubleSides,  // ╓─╖
+  DoubleTops,   // ╒═╕
+};
 
-// DrawWindow effects: bit 0 explodes from the centre; 2 or more casts a shadow.
-inline constexpr int kEffectExplode = 1;
-inline constexpr int kEffectShadow = 2;
+// A framed window of DrawWindow.
+struct WindowSpec {
+  int left = 0;              // first interior column; the frame is one column further out
+  int top = 0;               // first interior row; the frame is one row above
+  int right = 0;             // last interior column
+  int bottom = 0;            // last interior row
+  std::string_view title{};  // in brackets at the start of the top edge, when it fits
+  FrameStyle style = FrameStyle::Single;
+  bool explode = false;    // grows from the centre, a step at a time
+  bool shadow = false;     // two columns left of it and the row below, in the foreground colour
+  int foreground = kGrey;  // frame colour 0–15, + 16 to blink
+  int background = 0;      // 0–7
+  int page = 0;            // the text page written
+};
 
 // The text at row, centred on column 40, in colour; then a new line.
 void PrintCentred(Pc& pc, std::string_view text, int row, int colour);
@@ -37,11 +50,9 @@ void PrintCentred(Pc& pc, std::string_view text, int row, int colour);
 void ShowMessageBox(Pc& pc, std::string_view text, int row, int colour);
 // Blanks rows top − 1 … bottom + 1 across the full width.
 void ClearWorkArea(Pc& pc, int top, int bottom);
-// A framed window written straight into the cells of page; left/right and top/bottom are the
-// first and last interior columns and rows. The cursor does not move and nothing is clipped
-// (cells outside the text memory are dropped).
-void DrawWindow(Pc& pc, int left, int top, int right, int bottom, std::string_view title,
-                int style, int effects, int foreground, int background, int page);
+// A framed window written straight into the cells of its page. The cursor does not move and
+// nothing is clipped (cells outside the text memory are dropped).
+void DrawWindow(Pc& pc, const WindowSpec& window);
 // The label followed by filled squares and 20 − filled blanks, then a new line.
 void DrawGauge(Pc& pc, std::string_view label, int filled, int row, int column, int colour);
 // The title banner on rows 1–7.
@@ -57,6 +68,13 @@ std::string ReadLine(Pc& pc, std::size_t maxLength = 255);
 // Reads a number typed at row, column 47: an empty line keeps value; otherwise the number the
 // line begins with (0 for none), rounded half to even, limited to 0–200.
 void ReadSettingField(Pc& pc, int row, int& value);
+
+// Text in capitals (a–z only, as the program compares keys and shows paths).
+std::string UpperCased(std::string text);
+// Text that must fit in room columns: its tail after "..." when too long (paths).
+std::string FitTail(const std::string& text, std::size_t room);
+// Text that must fit in room columns: its head before "..." when too long (names).
+std::string FitHead(const std::string& text, std::size_t room);
 
 // The number a text begins with, read as the PC's BASIC reads it: blanks ignored, an optional
 // sign, digits, a decimal point, an exponent (E or D), or &H/&O prefixed hex/octal. 0 if none.

@@ -17,8 +17,7 @@ TEST(ModePresets, OutputSizeIsTheScaledScreenWithTheWidthRoundedDownToEight) {
       {640, 350, 70, 448, 245},   // the Laboratory's limit
       {800, 560, 100, 800, 560},  // "A"
       {320, 200, 2, 0, 4},        // too small: refused by the set-up screen
-      {2048, 2048, 100, 2048, 2048},
-      {-640, 480, 100, -640, 480},
+      {2048, 2048, 100, 2048, 2048}, {-640, 480, 100, -640, 480},
   };
   for (const auto& c : cases) {
     DisplayMode mode;

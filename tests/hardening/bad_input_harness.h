@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "display/display_adapter.h"
+#include "hosts/screen_dump.h"
 #include "platform/errors.h"
 #include "platform/key_script.h"
-#include "platform/screen_dump.h"
 #include "shell/program_harness.h"
 #include "shell/screens.h"
 #include "support/recording_console.h"
@@ -77,7 +77,7 @@ class BadInputRun {
     run.console.Queue(keys);
     run.console.beforeKey = [this, actions = std::move(actions)] {
       const std::size_t index = run.screens.size();
-      run.screens.push_back(platform::TextDump(display));
+      run.screens.push_back(hosts::TextDump(display));
       textMode.push_back(display.IsTextMode() && display.TextRows() == 25);
       if (const auto action = actions.find(index); action != actions.end()) action->second();
     };
@@ -89,7 +89,7 @@ class BadInputRun {
       run.screens.pop_back();  // the screen of the key that never came
       textMode.pop_back();
     }
-    run.screens.push_back(platform::TextDump(display));
+    run.screens.push_back(hosts::TextDump(display));
     textMode.push_back(display.IsTextMode() && display.TextRows() == 25);
     return *this;
   }
@@ -170,13 +170,12 @@ inline void WriteBytes(const std::string& path, const Bytes& bytes) {
 // A memory-image file: FD, segment, offset, the length field, then the data.
 inline Bytes MemoryImage(std::size_t lengthField, const Bytes& data) {
   Bytes file(7 + data.size());
-  file[0] = 0xFD;                                            // identifier
-  file[2] = 0xA0;                                            // segment A000h, offset 0
-  file[5] = static_cast<std::uint8_t>(lengthField & 0xFF);   // length, little-endian
+  file[0] = 0xFD;                                           // identifier
+  file[2] = 0xA0;                                           // segment A000h, offset 0
+  file[5] = static_cast<std::uint8_t>(lengthField & 0xFF);  // length, little-endian
   file[6] = static_cast<std::uint8_t>(lengthField >> 8);
   std::copy(data.begin(), data.end(), file.begin() + 7);
   return file;
 }
-
 
 }  // namespace huemill::testing

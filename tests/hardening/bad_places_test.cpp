@@ -102,9 +102,7 @@ TEST_F(VanishingDirectory, APathThatIsAFileListsNothing) {
   program.Run(toList + "{Enter}{Esc}");
   for (std::size_t key : {KeysIn(toList), KeysIn(toList) + 1}) {
     const std::string& grid = program.Before(key);
-    std::string shown = listed.Path() + "pic.gif/";
-    for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(RowOf(grid, 8), "PATH :" + shown) << grid;
+    EXPECT_EQ(RowOf(grid, 8), "PATH :" + Capitals(listed.Path() + "pic.gif/")) << grid;
     EXPECT_EQ(RowOf(grid, 10).rfind("««MORE»»", 0), 0u) << grid;
   }
   EXPECT_EQ(program.Now(), Where::MainMenu);

@@ -1,4 +1,4 @@
-#include "platform/hosts/letterbox.h"
+#include "hosts/letterbox.h"
 
 #include <gtest/gtest.h>
 

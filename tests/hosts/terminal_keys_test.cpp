@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal_keys.h"
+#include "hosts/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal_screen.h"
+#include "hosts/terminal_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ TEST(TerminalScreen, AttributesBecomeAnsiColours) {
 
 TEST(TerminalScreen, TextModeShowsEveryCellAndRedrawsOnlyChanges) {
   display::DisplayAdapter display;
-  const platform::Fonts fonts;
+  const hosts::Fonts fonts;
   for (int column = 1; column <= 80; ++column) display.PutCell(0, 1, column, 0xCD, 0x0F);
   display.PutCell(0, 1, 1, 0xC9, 0x0F);    // ╔
   display.PutCell(0, 14, 20, '[', 0x0E);   // yellow question text
@@ -205,7 +205,7 @@ TEST(TerminalScreen, SmallTerminalsShowTheTopLeftOfTheScreen) {
   TerminalPainter painter;
   MiniTerminal terminal(40, 10);  // fails the test on any glyph written outside
   std::string out;
-  painter.Paint(display, platform::Fonts{}, 40, 10, true, out);
+  painter.Paint(display, hosts::Fonts{}, 40, 10, true, out);
   EXPECT_EQ(terminal.Play(out), 40 * 10);
   EXPECT_EQ(terminal.At(9, 39).glyph, "Z");
 }
@@ -222,7 +222,7 @@ TEST(TerminalScreen, GraphicsModesBecomeHalfBlocksInA4By3Area) {
   TerminalPainter painter;
   MiniTerminal terminal(80, 25);
   std::string out;
-  painter.Paint(display, platform::Fonts{}, 80, 25, true, out);
+  painter.Paint(display, hosts::Fonts{}, 80, 25, true, out);
   terminal.Play(out);
   EXPECT_FALSE(terminal.CursorShown());
   // 80 × 50 half-cells: the 4:3 area is 66 wide, columns 7–72, all 50 rows high.
@@ -250,7 +250,7 @@ TEST(TerminalScreen, GraphicsModesBecomeHalfBlocksInA4By3Area) {
   display.SetVideoMode(display::kModeText80);
   display.PutCell(0, 1, 1, 'T', 0x07);
   out.clear();
-  painter.Paint(display, platform::Fonts{}, 80, 25, false, out);
+  painter.Paint(display, hosts::Fonts{}, 80, 25, false, out);
   terminal.Play(out);
   EXPECT_EQ(terminal.At(0, 0).glyph, "T");
   EXPECT_EQ(terminal.At(12, 40).glyph, " ");

@@ -1,4 +1,4 @@
-#include "platform/hosts/tones.h"
+#include "hosts/tones.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "input/byte_streams.h"
 #include "input/lzw_streams.h"
+#include "platform/byte_streams.h"
 #include "platform/errors.h"
 
 namespace huemill::input {
@@ -62,7 +62,6 @@ class GifReaderTest : public ::testing::Test {
   std::array<std::uint8_t, 64010> stringTable_{};
   std::array<std::uint8_t, 64010> readBuffer_{};
   LzwDecoder decoder_;
-  std::string message_ = "left over";
 };
 
 TEST_F(GifReaderTest, SignatureCases) {
@@ -86,10 +85,10 @@ TEST_F(GifReaderTest, SignatureCases) {
       {"empty file", {}, "Bad GIF siganture", {}},
   };
   for (const Case& c : cases) {
-    MemorySource source(c.file);
-    message_ = "left over";
-    EXPECT_EQ(ReadGifHeader(source, palette_, message_), c.screen) << c.what;
-    EXPECT_EQ(message_, c.message) << c.what;
+    platform::MemorySource source(c.file);
+    const GifHeader header = ReadGifHeader(source, palette_);
+    EXPECT_EQ(header.screen, c.screen) << c.what;
+    EXPECT_EQ(header.refusal, c.message) << c.what;
     EXPECT_EQ(palette_[0], kUntouched) << c.what;
   }
 }
@@ -111,9 +110,10 @@ TEST_F(GifReaderTest, ColourTableLevelsAndCounts) {
     palette_.fill(kUntouched);
     const Bytes file =
         Concat({Text("GIF87a"), ScreenDescriptor(320, 200, c.flags), c.table, {','}});
-    MemorySource source(file);
-    EXPECT_EQ(ReadGifHeader(source, palette_, message_).colours, c.colours) << c.what;
-    EXPECT_EQ(message_, "") << c.what;
+    platform::MemorySource source(file);
+    const GifHeader header = ReadGifHeader(source, palette_);
+    EXPECT_EQ(header.screen.colours, c.colours) << c.what;
+    EXPECT_EQ(header.refusal, "") << c.what;
     for (std::size_t i = 0; i < c.levels.size(); ++i) {
       EXPECT_EQ(palette_[i], c.levels[i]) << c.what << ", palette byte " << i;
     }
@@ -125,8 +125,8 @@ TEST_F(GifReaderTest, ColourTableLevelsAndCounts) {
   Bytes table(768);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i);
   const Bytes file = Concat({Text("GIF87a"), ScreenDescriptor(320, 200, 0x87), table});
-  MemorySource source(file);
-  EXPECT_EQ(ReadGifHeader(source, palette_, message_).colours, 256);
+  platform::MemorySource source(file);
+  EXPECT_EQ(ReadGifHeader(source, palette_).screen.colours, 256);
   for (std::size_t i = 0; i < table.size(); ++i) ASSERT_EQ(palette_[i], (i & 255) >> 2) << i;
 }
 
@@ -136,9 +136,9 @@ TEST_F(GifReaderTest, FileEndingInsideTheHeaderRaisesError5) {
   // From the bare signature to one byte short of the whole table.
   for (std::size_t length = 6; length < file.size(); ++length) {
     palette_.fill(kUntouched);
-    MemorySource source(std::span<const std::uint8_t>(file).first(length));
+    platform::MemorySource source(std::span<const std::uint8_t>(file).first(length));
     try {
-      ReadGifHeader(source, palette_, message_);
+      ReadGifHeader(source, palette_);
       ADD_FAILURE() << "no error at length " << length;
     } catch (const platform::NumberedError& error) {
       EXPECT_EQ(error.code(), 5) << "length " << length;
@@ -156,9 +156,8 @@ TEST_F(GifReaderTest, DescriptorFieldsReachTheDecoder) {
   // 4 × 3 interlaced at (10, 20): stored rows 1s, 2s, 3s land on rows 20, 22, 21.
   const Bytes file = Concat(
       {ImageDescriptor(10, 20, 4, 3, 0x40), ImageData({1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}, 2)});
-  MemorySource source(file);
-  EXPECT_TRUE(ReadImageBlock(source, decoder_, palette_, message_));
-  EXPECT_EQ(message_, "");
+  platform::MemorySource source(file);
+  EXPECT_EQ(ReadImageBlock(source, decoder_, palette_), "");
   for (int x = 9; x <= 14; ++x) {
     const bool inside = x >= 10 && x < 14;
     EXPECT_EQ(frame_[320 * 20 + x], inside ? 1 : kUntouched) << x;
@@ -199,10 +198,10 @@ TEST_F(GifReaderTest, SeparatorSearch) {
   };
   for (const Case& c : cases) {
     frame_.fill(kUntouched);
-    message_ = "left over";
-    MemorySource source(c.file);
-    EXPECT_EQ(ReadImageBlock(source, decoder_, palette_, message_), c.decoded) << c.what;
-    EXPECT_EQ(message_, c.decoded ? "" : "Bad Image Block Separator") << c.what;
+    platform::MemorySource source(c.file);
+    EXPECT_EQ(ReadImageBlock(source, decoder_, palette_),
+              c.decoded ? "" : "Bad Image Block Separator")
+        << c.what;
     for (std::size_t i = 0; i < c.row.size(); ++i) EXPECT_EQ(frame_[i], c.row[i]) << c.what;
   }
 }
@@ -212,9 +211,9 @@ TEST_F(GifReaderTest, FileEndingInsideTheDescriptorRaisesError5) {
       {ImageDescriptor(0, 0, 2, 1, 0x81), {4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48}, {2}});
   // From the separator alone to the file without its code-size byte.
   for (std::size_t length = 1; length < file.size(); ++length) {
-    MemorySource source(std::span<const std::uint8_t>(file).first(length));
+    platform::MemorySource source(std::span<const std::uint8_t>(file).first(length));
     try {
-      ReadImageBlock(source, decoder_, palette_, message_);
+      ReadImageBlock(source, decoder_, palette_);
       ADD_FAILURE() << "no error at length " << length;
     } catch (const platform::NumberedError& error) {
       EXPECT_EQ(error.code(), 5) << "length " << length;
@@ -236,8 +235,8 @@ TEST_F(GifReaderTest, LocalColourTableFillsThePaletteBeforeTheCodeSize) {
   // Flags bit 7 with size bits 1: 4 entries, 12 bytes, then the code size.
   const Bytes table = {252, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 255};
   const Bytes file = Concat({ImageDescriptor(0, 0, 3, 1, 0x81), table, ImageData({3, 0, 2}, 2)});
-  MemorySource source(file);
-  EXPECT_TRUE(ReadImageBlock(source, decoder_, palette_, message_));
+  platform::MemorySource source(file);
+  EXPECT_EQ(ReadImageBlock(source, decoder_, palette_), "");
   for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(palette_[i], table[i] >> 2) << i;
   EXPECT_EQ(palette_[12], kUntouched);
   EXPECT_EQ(listener.calls, 1);
@@ -260,10 +259,11 @@ TEST_F(GifReaderTest, WholeFileDecodesThePicture) {
                              ImageDescriptor(0, 0, 320, 200, 0),
                              ImageData(pixels, 8),
                              {0x3B}});
-  MemorySource source(file);
-  EXPECT_EQ(ReadGifHeader(source, palette_, message_), (GifScreen{320, 200, 256}));
-  EXPECT_TRUE(ReadImageBlock(source, decoder_, palette_, message_));
-  EXPECT_EQ(message_, "");
+  platform::MemorySource source(file);
+  const GifHeader header = ReadGifHeader(source, palette_);
+  EXPECT_EQ(header.screen, (GifScreen{320, 200, 256}));
+  EXPECT_EQ(header.refusal, "");
+  EXPECT_EQ(ReadImageBlock(source, decoder_, palette_), "");
   EXPECT_TRUE(std::equal(frame_.begin(), frame_.end(), pixels.begin()));
   EXPECT_EQ(palette_[767], 32);
 }

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "input/byte_streams.h"
 #include "input/lzw_streams.h"
+#include "platform/byte_streams.h"
 
 namespace huemill::input {
 namespace {
@@ -89,7 +89,7 @@ class LzwDecoderTest : public ::testing::Test {
   // Decodes data; returns how many bytes the decoder took from the source.
   std::size_t Decode(std::span<const std::uint8_t> data, int codeSize, Rect image,
                      bool interlaced = false) {
-    MemorySource source(data);
+    platform::MemorySource source(data);
     decoder_.DecodeImage(source, codeSize, image.left, image.top, image.width, image.height,
                          interlaced);
     return source.Position();

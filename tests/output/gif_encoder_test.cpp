@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "output/gif_reference.h"
+#include "support/gif_reference.h"
 
 namespace huemill::output {
 namespace {

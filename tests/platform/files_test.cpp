@@ -22,9 +22,7 @@ class FilesTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir = std::string(pattern) + "/";
   }
-  void TearDown() override {
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
   void Touch(const std::string& name, const std::string& content = "x") {
     std::ofstream(dir + name, std::ios::binary) << content;
   }
@@ -53,12 +51,12 @@ TEST_F(FilesTest, OpeningFailuresRaiseTheirNumberedErrors) {
     int code;
   };
   const Case cases[] = {
-      {dir + "missing.gif", 53},           // ENOENT
-      {dir + "nodir/file.gif", 53},        // ENOENT on the way
-      {dir + "plain/file.gif", 76},        // ENOTDIR
-      {dir + "sub", 75},                   // a directory is no file
-      {"", 64},                            // no name at all
-      {dir + std::string(300, 'n'), 64},   // ENAMETOOLONG
+      {dir + "missing.gif", 53},          // ENOENT
+      {dir + "nodir/file.gif", 53},       // ENOENT on the way
+      {dir + "plain/file.gif", 76},       // ENOTDIR
+      {dir + "sub", 75},                  // a directory is no file
+      {"", 64},                           // no name at all
+      {dir + std::string(300, 'n'), 64},  // ENAMETOOLONG
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CodeOf([&] { InputFile file(c.path); }), c.code) << c.path;
@@ -81,7 +79,7 @@ TEST_F(FilesTest, OutputReplacesTheFileOnlyWhenCommitted) {
     const std::uint8_t bytes[] = {'n', 'e', 'w'};
     file.Write(bytes);
     EXPECT_EQ(Slurp("OUT.GIF"), "old");  // still the old file while writing
-  }  // abandoned without Commit
+  }                                      // abandoned without Commit
   EXPECT_EQ(Slurp("OUT.GIF"), "old");
   {
     OutputFile file(dir + "OUT.GIF");
@@ -125,21 +123,16 @@ TEST_F(FilesTest, AReadOnlyMountIsPermissionDenied) {
   EXPECT_EQ(CodeOf([&] { WriteWholeFile(readOnly.Path() + "OUT.GIF", {}); }), 70);
 }
 
-TEST_F(FilesTest, SearchListsOrdinaryVisibleFilesSortedWithoutRegardToCase) {
+TEST_F(FilesTest, ListingHasOrdinaryVisibleFilesSortedWithoutRegardToCase) {
   for (const char* name : {"b.GIF", "A.gif", "c.gif", ".hidden.gif", "notes.txt", "Zeta.Gif"}) {
     Touch(name);
   }
   fs::create_directory(dir + "dir.gif");
-  DirectorySearch search;
-  std::vector<std::string> found;
-  for (int r = search.FindFirst(dir + "*.gif"); r == DirectorySearch::kFound; r = search.FindNext()) {
-    found.push_back(search.FoundName());
-  }
-  EXPECT_EQ(found, (std::vector<std::string>{"A.gif", "b.GIF", "c.gif", "Zeta.Gif"}));
-  EXPECT_EQ(search.FindNext(), DirectorySearch::kNoMoreEntries);
-  EXPECT_EQ(search.FindFirst(dir + "*.bld"), DirectorySearch::kFileNotFound);
-  EXPECT_EQ(search.FindFirst(dir + "nowhere/*.gif"), DirectorySearch::kPathNotFound);
-  EXPECT_EQ(search.FindFirst(""), -1);
+  EXPECT_EQ(ListMatchingFiles(dir, "*.gif"),
+            (std::vector<std::string>{"A.gif", "b.GIF", "c.gif", "Zeta.Gif"}));
+  EXPECT_TRUE(ListMatchingFiles(dir, "*.bld").empty());
+  EXPECT_TRUE(ListMatchingFiles(dir + "nowhere/", "*.gif").empty());
+  EXPECT_TRUE(ListMatchingFiles(dir + "b.GIF/", "*").empty());
 }
 
 TEST_F(FilesTest, PatternsMatchLikeDosWithoutRegardToCase) {
@@ -149,11 +142,16 @@ TEST_F(FilesTest, PatternsMatchLikeDosWithoutRegardToCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"REDPLANE.PCX", "???PLANE.PCX", true}, {"redplane.pcx", "???PLANE.PCX", true},
-      {"XXXPLANE.PCX", "???PLANE.PCX", true}, {"REDDPLANE.PCX", "???PLANE.PCX", false},
-      {"PLANE.PCX", "???PLANE.PCX", false},   {"a.gif", "*.gif", true},
-      {"a.gif.bak", "*.gif", false},          {"gif", "*.gif", false},
-      {".gif", "*.gif", true},                {"x.y.GIF", "*.gif", true},
+      {"REDPLANE.PCX", "???PLANE.PCX", true},
+      {"redplane.pcx", "???PLANE.PCX", true},
+      {"XXXPLANE.PCX", "???PLANE.PCX", true},
+      {"REDDPLANE.PCX", "???PLANE.PCX", false},
+      {"PLANE.PCX", "???PLANE.PCX", false},
+      {"a.gif", "*.gif", true},
+      {"a.gif.bak", "*.gif", false},
+      {"gif", "*.gif", false},
+      {".gif", "*.gif", true},
+      {"x.y.GIF", "*.gif", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

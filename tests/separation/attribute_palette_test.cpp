@@ -38,6 +38,34 @@ DisplayAdapter EgaAdapter() {
   return adapter;
 }
 
+// An adapter in the mode a video-mode menu key enters ("X": an extended mode).
+DisplayAdapter AdapterIn(char modeKey) {
+  DisplayAdapter adapter;
+  switch (modeKey) {
+    case '1':
+      adapter.SetVideoMode(display::kModeEga320x200);
+      break;
+    case '2':
+      adapter.SetVideoMode(display::kModeEga640x200);
+      break;
+    case '4':
+      adapter.SetVideoMode(display::kModeVga640x480);
+      break;
+    case 'X':
+      adapter.SetVideoMode(display::kModeEga640x350);
+      adapter.SetExtendedMode(display::ExtendedEntry::Bios, 0x29, 800, 600);
+      break;
+    default:
+      adapter.SetVideoMode(display::kModeEga640x350);
+      break;
+  }
+  return adapter;
+}
+
+display::ModeKind KindOf(char modeKey) {
+  return AdapterIn(modeKey).CurrentModeKind();
+}
+
 constexpr PaletteTable kPaletteOne{{{0, 0, 0},
                                     {0, 0, 42},
                                     {0, 42, 0},
@@ -155,10 +183,10 @@ TEST(SelectPalette, StoresEachPaletteAndWritesItsCodes) {
   };
   for (char modeKey : {'3', 'L', 'X'}) {
     for (const Case& c : cases) {
-      DisplayAdapter adapter = EgaAdapter();
+      DisplayAdapter adapter = AdapterIn(modeKey);
       MarkPaletteRegisters(adapter);
       AttributePalette palette;
-      SelectPalette(palette, adapter, modeKey, c.key);
+      SelectPalette(palette, adapter, c.key);
       const std::string what = std::string("mode ") + modeKey + " key " + c.key;
       ExpectStored(palette, c.table, what.c_str());
       for (int a = 0; a < 16; ++a) {
@@ -173,7 +201,7 @@ TEST(SelectPalette, StoresEachPaletteAndWritesItsCodes) {
 TEST(SelectPalette, PaletteSixMatchesItsWorkedExample) {
   DisplayAdapter adapter = EgaAdapter();
   AttributePalette palette;
-  SelectPalette(palette, adapter, '3', '6');
+  SelectPalette(palette, adapter, '6');
   EXPECT_EQ(StoredTriple(palette, 0), (Triple{21, 21, 21}));
   EXPECT_EQ(StoredTriple(palette, 4), (Triple{42, 21, 21}));
   EXPECT_EQ(StoredTriple(palette, 7), (Triple{42, 42, 42}));
@@ -185,9 +213,9 @@ TEST(SelectPalette, PaletteSixMatchesItsWorkedExample) {
 TEST(SelectPalette, TwoAfterFiveRestoresTheIntensityVariants) {
   DisplayAdapter adapter = EgaAdapter();
   AttributePalette palette;
-  SelectPalette(palette, adapter, '3', '5');
+  SelectPalette(palette, adapter, '5');
   EXPECT_EQ(StoredTriple(palette, 8), (Triple{0, 0, 0}));
-  SelectPalette(palette, adapter, '3', '2');
+  SelectPalette(palette, adapter, '2');
   ExpectStored(palette, kPaletteTwo, "2 after 5");
   EXPECT_EQ(adapter.AttributeColour(8), (Rgb6{21, 21, 21}));
   EXPECT_EQ(adapter.AttributeColour(15), (Rgb6{63, 63, 63}));
@@ -198,7 +226,7 @@ TEST(SelectPalette, VgaModeWritesDacRegistersUnchanged) {
   adapter.SetVideoMode(display::kModeVga640x480);
   MarkPaletteRegisters(adapter);
   AttributePalette palette;
-  SelectPalette(palette, adapter, '4', '9');
+  SelectPalette(palette, adapter, '9');
   for (int a = 0; a < 16; ++a) {
     const Triple& t = kPaletteNine[a];
     EXPECT_EQ(adapter.DacRegister(a),
@@ -218,7 +246,7 @@ TEST(SelectPalette, TwoHundredLineModesIgnoreDigitKeys) {
     AttributePalette palette;
     LoadTwoHundredLinePalette(palette);
     for (char key = '1'; key <= '9'; ++key) {
-      SelectPalette(palette, adapter, modeKey, key);
+      SelectPalette(palette, adapter, key);
       for (int a = 0; a < 16; ++a) {
         ASSERT_EQ(adapter.PaletteRegister(a), before.PaletteRegister(a))
             << "mode " << modeKey << " key " << key << " register " << a;
@@ -234,11 +262,11 @@ TEST(SelectPalette, OtherKeysChangeNothing) {
   DisplayAdapter adapter = EgaAdapter();
   MarkPaletteRegisters(adapter);
   AttributePalette palette;
-  LoadStandardPalette(palette, adapter, '3');
+  LoadStandardPalette(palette, adapter);
   const AttributePalette standard = palette;
   for (int a = 0; a < 16; ++a) adapter.SetPaletteRegister(a, 0x15);
   for (char key : {'0', 'A', '\0', ':'}) {
-    SelectPalette(palette, adapter, '3', key);
+    SelectPalette(palette, adapter, key);
     EXPECT_EQ(palette, standard) << "key " << int(key);
     for (int a = 0; a < 16; ++a) EXPECT_EQ(adapter.PaletteRegister(a), 0x15) << "key " << int(key);
   }
@@ -246,10 +274,10 @@ TEST(SelectPalette, OtherKeysChangeNothing) {
 
 TEST(LoadPalettes, StandardAndTwoHundredLineTables) {
   for (char modeKey : {'3', 'L', 'X'}) {
-    DisplayAdapter adapter = EgaAdapter();
+    DisplayAdapter adapter = AdapterIn(modeKey);
     MarkPaletteRegisters(adapter);
     AttributePalette palette;
-    LoadStandardPalette(palette, adapter, modeKey);
+    LoadStandardPalette(palette, adapter);
     ExpectStored(palette, kPaletteTwo, "standard");
     for (int a = 0; a < 16; ++a) {
       const Triple& t = kPaletteTwo[a];
@@ -273,11 +301,11 @@ TEST(SetAttribute, LoadsTheAdapterAsTheModeSays) {
                                          {'L', true, false},
                                          {'X', true, false},
                                          {'4', false, true}}) {
-    DisplayAdapter adapter = EgaAdapter();
+    DisplayAdapter adapter = AdapterIn(c.modeKey);
     MarkPaletteRegisters(adapter);
     const Rgb6 dacBefore = adapter.DacRegister(5);
     AttributePalette palette;
-    SetAttribute(palette, adapter, c.modeKey, 5, 63, 42, 0);
+    SetAttribute(palette, adapter, 5, 63, 42, 0);
     EXPECT_EQ(StoredTriple(palette, 5), (Triple{63, 42, 0})) << "mode " << c.modeKey;
     EXPECT_EQ(adapter.PaletteRegister(5), c.paletteRegister ? 0x26 : 0x15) << "mode " << c.modeKey;
     EXPECT_EQ(adapter.DacRegister(5), (c.dac ? Rgb6{63, 42, 0} : dacBefore))
@@ -291,7 +319,7 @@ TEST(SetAttribute, LoadsTheAdapterAsTheModeSays) {
   DisplayAdapter adapter = EgaAdapter();
   MarkPaletteRegisters(adapter);
   AttributePalette palette;
-  for (int bad : {-1, 16, 21}) SetAttribute(palette, adapter, '3', bad, 63, 63, 63);
+  for (int bad : {-1, 16, 21}) SetAttribute(palette, adapter, bad, 63, 63, 63);
   EXPECT_EQ(palette, AttributePalette{});
   for (int a = 0; a < 16; ++a) EXPECT_EQ(adapter.PaletteRegister(a), 0x15);
 }
@@ -303,7 +331,7 @@ std::vector<int> PlanOrder(const PalettePlan& plan) {
 }
 
 TEST(PlanPalette, EightColourPalettesInterleaveTheCopies) {
-  const PalettePlan plan = PlanPalette({63, 0, 0, 0}, true, '3');
+  const PalettePlan plan = PlanPalette({63, 0, 0, 0}, true, KindOf('3'));
   EXPECT_EQ(PlanOrder(plan),
             (std::vector<int>{0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15}));
   for (int i = 0; i < plan.count; i += 2) {
@@ -314,14 +342,14 @@ TEST(PlanPalette, EightColourPalettesInterleaveTheCopies) {
               (Triple{first.red, first.green, first.blue}))
         << "attribute " << copy.attribute;
   }
-  EXPECT_EQ(PlanOrder(PlanPalette({63, 21, 0, 63}, false, '3')),
+  EXPECT_EQ(PlanOrder(PlanPalette({63, 21, 0, 63}, false, KindOf('3'))),
             (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
 }
 
 TEST(PlanPalette, TwoHundredLineOverridesOfStepsSevenAndEight) {
   // Eight colours in mode "1": attribute 6 is set twice, 14 copies its brown, 15 keeps the
   // high level from before the switch to the bright levels.
-  const PalettePlan eight = PlanPalette({42, 21, 0, 42}, true, '1');
+  const PalettePlan eight = PlanPalette({42, 21, 0, 42}, true, KindOf('1'));
   EXPECT_EQ(PlanOrder(eight),
             (std::vector<int>{0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 6, 14, 7, 15}));
   EXPECT_EQ(eight.steps[12], (AttributeStep{6, 42, 42, 0}));
@@ -330,7 +358,7 @@ TEST(PlanPalette, TwoHundredLineOverridesOfStepsSevenAndEight) {
   EXPECT_EQ(eight.steps[16], (AttributeStep{15, 42, 42, 42}));
 
   // Sixteen colours in mode "2" with low 21: the brown keeps the low level for blue.
-  const PalettePlan sixteen = PlanPalette({42, 0, 21, 0}, false, '2');
+  const PalettePlan sixteen = PlanPalette({42, 0, 21, 0}, false, KindOf('2'));
   EXPECT_EQ(PlanOrder(sixteen),
             (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
   EXPECT_EQ(sixteen.steps[7], (AttributeStep{6, 63, 42, 21}));
@@ -347,11 +375,10 @@ TEST(BuildPalette, StoresAndLoadsWhatThePlanLists) {
   for (const Case& c : std::vector<Case>{{{63, 21, 0, 63}, false, '3'},
                                          {{42, 0, 21, 0}, true, 'L'},
                                          {{21, 42, 0, 42}, false, '4'}}) {
-    DisplayAdapter adapter;
-    adapter.SetVideoMode(c.modeKey == '4' ? display::kModeVga640x480 : display::kModeEga640x350);
+    DisplayAdapter adapter = AdapterIn(c.modeKey);
     AttributePalette palette;
-    BuildPalette(palette, adapter, c.modeKey, c.levels, c.eightColour);
-    const PalettePlan plan = PlanPalette(c.levels, c.eightColour, c.modeKey);
+    BuildPalette(palette, adapter, c.levels, c.eightColour);
+    const PalettePlan plan = PlanPalette(c.levels, c.eightColour, adapter.CurrentModeKind());
     ASSERT_EQ(plan.count, 16);
     for (int i = 0; i < plan.count; ++i) {
       const AttributeStep& s = plan.steps[i];

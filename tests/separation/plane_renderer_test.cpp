@@ -338,12 +338,14 @@ TEST(RenderPlane, DamagedColumnMapStaysInsideThePicture) {
   EXPECT_TRUE(std::ranges::equal(fromDamaged->Plane(3), fromClamped->Plane(3)));
 }
 
-// The fast renderer against the reference, byte for byte over all four planes.
-TEST(RenderAllPlanes, MatchesTheReferenceDither) {
+// The fast renderer against the reference, byte for byte over all four planes, a whole picture
+// rendered plane by plane as the view does it.
+TEST(WholePicture, MatchesTheReferenceDither) {
+  using display::ModeKind;
   struct Case {
     const char* name;
     int width, height, bytesPerRow;
-    char modeKey;
+    ModeKind mode;
     Frame frame;
     Palette palette;
     PlaneSettings settings;
@@ -359,24 +361,45 @@ TEST(RenderAllPlanes, MatchesTheReferenceDither) {
   bright.ditherDensity = 128;
 
   std::vector<Case> cases;
-  cases.push_back({"640 × 350 noise", 640, 350, 80, '3', NoiseFrame(1), RandomPalette(1), {}});
-  cases.push_back({"640 × 350 gradient", 640, 350, 80, 'L', GradientFrame(), GreyRamp(), tuned});
-  cases.push_back({"320 × 200 gradient", 320, 200, 40, '1', GradientFrame(), GreyRamp(), dense});
-  cases.push_back({"800 × 600 noise", 800, 600, 100, 'X', NoiseFrame(2), RandomPalette(2), bright});
-  cases.push_back({"232 × 117 noise", 232, 117, 80, '4', NoiseFrame(3), RandomPalette(3), tuned});
+  cases.push_back({"640 × 350 noise",
+                   640,
+                   350,
+                   80,
+                   ModeKind::Planar350Lines,
+                   NoiseFrame(1),
+                   RandomPalette(1),
+                   {}});
+  cases.push_back({"640 × 350 gradient", 640, 350, 80, ModeKind::Planar350Lines, GradientFrame(),
+                   GreyRamp(), tuned});
+  cases.push_back({"320 × 200 gradient", 320, 200, 40, ModeKind::Planar200Lines, GradientFrame(),
+                   GreyRamp(), dense});
+  cases.push_back({"800 × 600 noise", 800, 600, 100, ModeKind::Planar350Lines, NoiseFrame(2),
+                   RandomPalette(2), bright});
+  cases.push_back({"232 × 117 noise", 232, 117, 80, ModeKind::PlanarDac, NoiseFrame(3),
+                   RandomPalette(3), tuned});
+  cases.push_back({"100 × 57 gradient", 100, 57, 80, ModeKind::Planar350Lines, GradientFrame(),
+                   RandomPalette(4), bright});
   cases.push_back(
-      {"100 × 57 gradient", 100, 57, 80, '3', GradientFrame(), RandomPalette(4), bright});
-  cases.push_back({"8 × 2 noise", 8, 2, 80, '3', NoiseFrame(5), RandomPalette(5), {}});
+      {"8 × 2 noise", 8, 2, 80, ModeKind::Planar350Lines, NoiseFrame(5), RandomPalette(5), {}});
   // The last pixel of a row (W − 3 = 103) is the last of its byte.
-  cases.push_back({"106 × 50 gradient", 106, 50, 80, '3', GradientFrame(), GreyRamp(), tuned});
-  cases.push_back({"9 × 17 noise", 9, 17, 80, '3', NoiseFrame(9), RandomPalette(9), dense});
+  cases.push_back({"106 × 50 gradient", 106, 50, 80, ModeKind::Planar350Lines, GradientFrame(),
+                   GreyRamp(), tuned});
+  cases.push_back({"9 × 17 noise", 9, 17, 80, ModeKind::Planar350Lines, NoiseFrame(9),
+                   RandomPalette(9), dense});
   // 2048 pixels wide at 256 bytes a row: rows 256 and on wrap onto rows 0 and on.
-  cases.push_back({"2048 × 300 wrapping", 2048, 300, 256, 'X', NoiseFrame(6), GreyRamp(), tuned});
-  cases.push_back(
-      {"2048 × 300 gradient wrapping", 2048, 300, 256, 'X', GradientFrame(), RandomPalette(7), {}});
+  cases.push_back({"2048 × 300 wrapping", 2048, 300, 256, ModeKind::Planar350Lines, NoiseFrame(6),
+                   GreyRamp(), tuned});
+  cases.push_back({"2048 × 300 gradient wrapping",
+                   2048,
+                   300,
+                   256,
+                   ModeKind::Planar350Lines,
+                   GradientFrame(),
+                   RandomPalette(7),
+                   {}});
   // A pitch narrower than the width: each row overlaps the next.
-  cases.push_back(
-      {"640 × 100 overlapping rows", 640, 100, 40, '3', NoiseFrame(8), RandomPalette(8), dense});
+  cases.push_back({"640 × 100 overlapping rows", 640, 100, 40, ModeKind::Planar350Lines,
+                   NoiseFrame(8), RandomPalette(8), dense});
 
   for (Case& c : cases) {
     const ColumnMap map = MapFor(c.width);
@@ -389,23 +412,21 @@ TEST(RenderAllPlanes, MatchesTheReferenceDither) {
     }
 
     Frame workingCopy(input::kFrameBytes, 0);
-    int reloads = 0;
-    RenderAllPlanes(*fast, c.modeKey, Span(workingCopy), c.palette, c.settings, map, c.width,
-                    c.height, [&] {
-                      workingCopy = c.frame;
-                      ++reloads;
-                    });
+    int passes = 0;
+    for (const Plane plane : PictureRenderOrder(c.mode)) {
+      workingCopy = c.frame;
+      ++passes;
+      RenderPlane(*fast, plane, Span(workingCopy), c.palette, c.settings, map, c.width, c.height);
+    }
 
-    const bool twoHundredLines = c.modeKey == '1' || c.modeKey == '2';
+    const bool twoHundredLines = c.mode == ModeKind::Planar200Lines;
     for (Plane plane : {Plane::Red, Plane::Wht, Plane::Grn, Plane::Blu}) {
       if (plane == Plane::Wht && twoHundredLines) continue;
       Frame copy = c.frame;
       ReferenceRenderPlane(*reference, plane, copy, c.palette, c.settings, map, c.width, c.height);
     }
 
-    EXPECT_EQ(reloads, twoHundredLines ? 3 : 4) << c.name;
-    EXPECT_EQ(fast->WriteMask(), 15) << c.name;
-    EXPECT_EQ(fast->ReadPlane(), 0) << c.name;
+    EXPECT_EQ(passes, twoHundredLines ? 3 : 4) << c.name;
     for (int n = 0; n < 4; ++n) {
       const auto got = fast->Plane(n);
       const auto want = reference->Plane(n);

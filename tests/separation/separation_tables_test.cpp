@@ -132,11 +132,15 @@ TEST(PlaneSelection, LettersNameTheirPlanesAndRedrawOrder) {
       {'M', 'M', 5, {P::Red, P::Blu}},
       {'C', 'C', 3, {P::Blu, P::Grn}},
       {'y', 'Y', 6, {P::Red, P::Grn}},
-      {'\0', 'A', 15, {P::Wht, P::Red, P::Grn, P::Blu}},
-      {'Q', 'A', 15, {P::Wht, P::Red, P::Grn, P::Blu}},
   };
+  for (char other : {'\0', 'Q', 'D', '+'}) {
+    EXPECT_FALSE(PlaneGroupForKey(other).has_value()) << "key " << int(other);
+  }
   for (const Case& c : cases) {
-    const PlaneSelection& s = FindPlaneSelection(c.letter);
+    const auto group = PlaneGroupForKey(c.letter);
+    ASSERT_TRUE(group.has_value()) << "letter " << int(c.letter);
+    const PlaneSelection& s = SelectionOf(*group);
+    EXPECT_EQ(s.group, *group) << "letter " << int(c.letter);
     EXPECT_EQ(s.letter, c.expectedLetter) << "letter " << int(c.letter);
     EXPECT_EQ(s.mask, c.mask) << "letter " << int(c.letter);
     ASSERT_EQ(s.count, static_cast<int>(c.order.size())) << "letter " << int(c.letter);
@@ -158,7 +162,7 @@ TEST(AdjustPlaneSettings, StepsTheSelectedPlanesAndClampsAllFour) {
   const float down = 1.0f - 0.05f;
   struct Case {
     const char* what;
-    char letter;
+    PlaneGroup group;
     AdjustMode mode;
     bool up;
     Factors startFactors;
@@ -170,16 +174,23 @@ TEST(AdjustPlaneSettings, StepsTheSelectedPlanesAndClampsAllFour) {
   const Contrasts zeros{0, 0, 0, 0};
   const std::vector<Case> cases = {
       {"Y raises RED and GRN",
-       'Y',
+       PlaneGroup::Yel,
        AdjustMode::Color,
        true,
        ones,
        zeros,
        {1.0f, up, up, 1.0f},
        zeros},
-      {"A raises all four", 'A', AdjustMode::Color, true, ones, zeros, {up, up, up, up}, zeros},
-      {"empty acts as A",
-       '\0',
+      {"A raises all four",
+       PlaneGroup::All,
+       AdjustMode::Color,
+       true,
+       ones,
+       zeros,
+       {up, up, up, up},
+       zeros},
+      {"A lowers all four",
+       PlaneGroup::All,
        AdjustMode::Color,
        false,
        ones,
@@ -187,7 +198,7 @@ TEST(AdjustPlaneSettings, StepsTheSelectedPlanesAndClampsAllFour) {
        {down, down, down, down},
        zeros},
       {"W lowers WHT only",
-       'W',
+       PlaneGroup::Wht,
        AdjustMode::Color,
        false,
        ones,
@@ -195,17 +206,25 @@ TEST(AdjustPlaneSettings, StepsTheSelectedPlanesAndClampsAllFour) {
        {1.0f, 1.0f, 1.0f, down},
        zeros},
       {"an unselected factor out of range is clamped too",
-       'R',
+       PlaneGroup::Red,
        AdjustMode::Color,
        true,
        {2.5f, -0.5f, 1.0f, 1.0f},
        zeros,
        {2.0f, 0.0f, up, 1.0f},
        zeros},
-      {"contrast steps by 12", 'C', AdjustMode::Contrast, true, ones, zeros, ones, {12, 12, 0, 0}},
-      {"contrast down from 0 stays 0", 'A', AdjustMode::Contrast, false, ones, zeros, ones, zeros},
+      {"contrast steps by 12",
+       PlaneGroup::Cyn,
+       AdjustMode::Contrast,
+       true,
+       ones,
+       zeros,
+       ones,
+       {12, 12, 0, 0}},
+      {"contrast down from 0 stays 0", PlaneGroup::All, AdjustMode::Contrast, false, ones, zeros,
+       ones, zeros},
       {"contrast up from 250 stops at 255",
-       'R',
+       PlaneGroup::Red,
        AdjustMode::Contrast,
        true,
        ones,
@@ -213,7 +232,7 @@ TEST(AdjustPlaneSettings, StepsTheSelectedPlanesAndClampsAllFour) {
        ones,
        {0, 0, 255, 0}},
       {"contrast down from its own values",
-       'M',
+       PlaneGroup::Mag,
        AdjustMode::Contrast,
        false,
        ones,
@@ -221,7 +240,7 @@ TEST(AdjustPlaneSettings, StepsTheSelectedPlanesAndClampsAllFour) {
        ones,
        {18, 7, 0, 255}},
       {"contrast mode leaves factors alone",
-       'A',
+       PlaneGroup::All,
        AdjustMode::Contrast,
        true,
        {2.5f, 1.0f, 1.0f, 1.0f},
@@ -234,7 +253,7 @@ TEST(AdjustPlaneSettings, StepsTheSelectedPlanesAndClampsAllFour) {
     settings.colourFactor = c.startFactors;
     settings.contrast = c.startContrasts;
     settings.ditherDensity = 77;
-    AdjustPlaneSettings(settings, c.letter, c.mode, c.up);
+    AdjustPlaneSettings(settings, c.group, c.mode, c.up);
     EXPECT_EQ(settings.colourFactor, c.factors) << c.what;
     EXPECT_EQ(settings.contrast, c.contrasts) << c.what;
     EXPECT_EQ(settings.ditherDensity, 77) << c.what;
@@ -243,26 +262,28 @@ TEST(AdjustPlaneSettings, StepsTheSelectedPlanesAndClampsAllFour) {
 
 TEST(AdjustPlaneSettings, FloatSumsReachTheLimitsAsStored) {
   PlaneSettings settings;
-  for (int i = 0; i < 20; ++i) AdjustPlaneSettings(settings, 'R', AdjustMode::Color, true);
+  for (int i = 0; i < 20; ++i)
+    AdjustPlaneSettings(settings, PlaneGroup::Red, AdjustMode::Color, true);
   const float afterTwenty = settings.colourFactor[PlaneIndex(Plane::Red)];
   EXPECT_LT(afterTwenty, 2.0f);
   EXPECT_GT(afterTwenty, 1.9999f);
   EXPECT_EQ(FactorToLevel(afterTwenty), 200);
   EXPECT_EQ(ColourGauge(afterTwenty), 20);
-  AdjustPlaneSettings(settings, 'R', AdjustMode::Color, true);
+  AdjustPlaneSettings(settings, PlaneGroup::Red, AdjustMode::Color, true);
   EXPECT_EQ(settings.colourFactor[PlaneIndex(Plane::Red)], 2.0f);
 
   PlaneSettings lowered;
-  for (int i = 0; i < 19; ++i) AdjustPlaneSettings(lowered, 'G', AdjustMode::Color, false);
+  for (int i = 0; i < 19; ++i)
+    AdjustPlaneSettings(lowered, PlaneGroup::Grn, AdjustMode::Color, false);
   EXPECT_GT(lowered.colourFactor[PlaneIndex(Plane::Grn)], 0.0f);
-  AdjustPlaneSettings(lowered, 'G', AdjustMode::Color, false);
+  AdjustPlaneSettings(lowered, PlaneGroup::Grn, AdjustMode::Color, false);
   EXPECT_EQ(lowered.colourFactor[PlaneIndex(Plane::Grn)], 0.0f);
 }
 
 TEST(ResetPlaneSettings, RestoresTheDefaultsExactly) {
   PlaneSettings settings;
-  AdjustPlaneSettings(settings, 'A', AdjustMode::Color, true);
-  AdjustPlaneSettings(settings, 'M', AdjustMode::Contrast, true);
+  AdjustPlaneSettings(settings, PlaneGroup::All, AdjustMode::Color, true);
+  AdjustPlaneSettings(settings, PlaneGroup::Mag, AdjustMode::Contrast, true);
   settings.ditherDensity = 150;
   ResetPlaneSettings(settings);
   EXPECT_EQ(settings.colourFactor, (Factors{1.0f, 1.0f, 1.0f, 1.0f}));

@@ -74,8 +74,11 @@ TEST_F(PictureRoad, OtherSizesAreWarnedAboutWithTheirAdvice) {
     auto& run = Run("xG{Enter}N");
     ASSERT_EQ(run.screens.size(), 5u) << c.question;
     const std::string asked = run.Screen(3);
-    EXPECT_NE(asked.find("│ " + c.question + " │"), std::string::npos) << c.question << '\n' << asked;
-    EXPECT_EQ(run.attributes[3].substr(13 * 161 + (40 - static_cast<int>(c.question.size() + 2) / 2) * 2, 2), "0E")
+    EXPECT_NE(asked.find("│ " + c.question + " │"), std::string::npos) << c.question << '\n'
+                                                                       << asked;
+    EXPECT_EQ(run.attributes[3].substr(
+                  13 * 161 + (40 - static_cast<int>(c.question.size() + 2) / 2) * 2, 2),
+              "0E")
         << c.question;
     EXPECT_EQ(run.console.tones, (std::vector<Tone>{{200, 4}, {100, 5}})) << c.question;
     // N: back to the main menu, nothing decoded.
@@ -101,7 +104,7 @@ TEST_F(PictureRoad, AResampledPictureGoesThroughTheMapsAfterAnyKeyButN) {
   // Rows 0, 1, 2 land on row 0 and the last decoded wins.
   EXPECT_EQ(at(0, 0), source(0, 2));
   EXPECT_EQ(at(1, 0), source(3, 2));
-  EXPECT_EQ(at(318, 0), source(638, 2));  // 638 and 639 both land on 318
+  EXPECT_EQ(at(318, 0), source(638, 2));                        // 638 and 639 both land on 318
   for (int y = 0; y < 200; ++y) EXPECT_EQ(at(319, y), 0) << y;  // never written
   for (int x = 0; x < 320; ++x) EXPECT_EQ(at(x, 199), 0) << x;
 }

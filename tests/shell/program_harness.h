@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "display/display_adapter.h"
+#include "hosts/screen_dump.h"
 #include "platform/errors.h"
-#include "platform/screen_dump.h"
 #include "shell/screens.h"
 #include "support/recording_console.h"
+#include "support/screen_text.h"
 
 namespace huemill::testing {
 
 struct ProgramRun {
-  int exitStatus = -1;        // -1 when the keys ran out before the program ended
+  int exitStatus = -1;               // -1 when the keys ran out before the program ended
   std::vector<std::string> screens;  // the text dump before each key, and the last screen
   std::vector<std::string> attributes;
   RecordingConsole console;
@@ -23,29 +24,15 @@ struct ProgramRun {
   std::string Last() const { return screens.back(); }
 };
 
-// Splits a dump into its rows.
-inline std::vector<std::string> Rows(const std::string& dump) {
-  std::vector<std::string> rows;
-  std::size_t start = 0;
-  for (std::size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
-    rows.push_back(dump.substr(start, end - start));
-  }
-  return rows;
-}
-
-// The row (1-based) of a dump.
-inline std::string RowOf(const std::string& dump, int row) { return Rows(dump).at(row - 1); }
-
 class ProgramHarness {
  public:
-  explicit ProgramHarness(display::AdapterKind kind = display::AdapterKind::Vga)
-      : display(kind) {}
+  explicit ProgramHarness(display::AdapterKind kind = display::AdapterKind::Vga) : display(kind) {}
 
   ProgramRun& Run(std::string_view keys) {
     run.console.Queue(keys);
     run.console.beforeKey = [this] {
-      run.screens.push_back(platform::TextDump(display));
-      run.attributes.push_back(platform::AttributeDump(display));
+      run.screens.push_back(hosts::TextDump(display));
+      run.attributes.push_back(hosts::AttributeDump(display));
     };
     session = std::make_unique<shell::Session>(ui::Pc{display, run.console});
     try {
@@ -55,8 +42,8 @@ class ProgramHarness {
       run.screens.pop_back();  // the dump taken for the key that never came
       run.attributes.pop_back();
     }
-    run.screens.push_back(platform::TextDump(display));
-    run.attributes.push_back(platform::AttributeDump(display));
+    run.screens.push_back(hosts::TextDump(display));
+    run.attributes.push_back(hosts::AttributeDump(display));
     mode13Unavailable = session->mode13Unavailable;
     return run;
   }

@@ -14,7 +14,8 @@ TEST(StartUp, BannerWaitsForAKeyThenTheMainMenuAsks) {
   ASSERT_EQ(run.screens.size(), 4u);
   // Before the first key: the banner and the green prompt covering " Initializing ".
   const std::string first = run.Screen(0);
-  const std::string titleRow = "║" + std::string(32, ' ') + "HUEMILL v3.0" + std::string(33, ' ') + "║";
+  const std::string titleRow =
+      "║" + std::string(32, ' ') + "HUEMILL v3.0" + std::string(33, ' ') + "║";
   EXPECT_EQ(RowOf(first, 2), titleRow);
   EXPECT_EQ(RowOf(first, 23), std::string(25, ' ') + "  Press any key to continue.");
   EXPECT_EQ(run.attributes[0].substr(22 * 161 + 27 * 2, 2), "02");

@@ -47,7 +47,8 @@ TEST_F(VideoModes, TheMenuIsDrawnAndRefusedKeysBeepWithoutRedrawing) {
   auto& run = Run("{Esc}{Enter}09ZqY");
   EXPECT_EQ(run.exitStatus, 0);
   const std::string menu = After(0);
-  EXPECT_EQ(RowOf(menu, 9), "    (1)  32 KB RAM  STD EGA 320x200x16   (5) Everex/EVGA       EEGA 640x480x16");
+  EXPECT_EQ(RowOf(menu, 9),
+            "    (1)  32 KB RAM  STD EGA 320x200x16   (5) Everex/EVGA       EEGA 640x480x16");
   EXPECT_EQ(RowOf(menu, 16), "    (N)ew Picture" + std::string(19, ' ') +
                                  "   °°(P) Paradise/Compaq   EEGA 800x600x16");
   EXPECT_EQ(RowOf(menu, 23), " °°°For Tseng/STB/Orchid/Genoa/Sigma compatible EEGA/SVGA cards.");
@@ -89,11 +90,8 @@ TEST_F(VideoModes, TheSetUpScreenShowsEachChoice) {
     EXPECT_EQ(RowOf(setUp, 11), c.row11) << c.key;
     EXPECT_EQ(RowOf(setUp, 12), c.row12) << c.key;
     EXPECT_EQ(RowOf(setUp, 14), c.row14) << c.key;
-    EXPECT_EQ(RowOf(setUp, 15), zone + "Pathname                : " + [&] {
-      std::string upper = dir.Path();
-      for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
-      return upper;
-    }()) << c.key;
+    EXPECT_EQ(RowOf(setUp, 15), zone + "Pathname                : " + Capitals(dir.Path()))
+        << c.key;
     EXPECT_EQ(RowOf(setUp, 16), zone + "Filename (default path) : pic.GIF") << c.key;
     EXPECT_EQ(RowOf(setUp, 18), zone + "Change set-up ? [Y]es [N]o [H]elp") << c.key;
     // The continue question, then Esc: back to a freshly drawn menu.
@@ -103,12 +101,12 @@ TEST_F(VideoModes, TheSetUpScreenShowsEachChoice) {
 }
 
 TEST_F(VideoModes, TheUserModeTakesItsNumberAndSizeWithinTheLimits) {
-  auto& run = Run(
-      "XY&H62{Enter}2049{Enter}"                                // 2049 is too wide: again
-      "98{Enter}2048{Enter}{Enter}{Enter}{Enter}PICTURE12{Enter}"  // too long a name: again
-      "{Enter}{Enter}{Enter}{Enter}{Enter}PIC.GIF{Enter}"          // a dot: again
-      "{Enter}{Enter}{Enter}{Enter}{Enter}PICTURE1{Enter}"
-      "N{Esc}QY");
+  auto& run =
+      Run("XY&H62{Enter}2049{Enter}"                                   // 2049 is too wide: again
+          "98{Enter}2048{Enter}{Enter}{Enter}{Enter}PICTURE12{Enter}"  // too long a name: again
+          "{Enter}{Enter}{Enter}{Enter}{Enter}PIC.GIF{Enter}"          // a dot: again
+          "{Enter}{Enter}{Enter}{Enter}{Enter}PICTURE1{Enter}"
+          "N{Esc}QY");
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.console.beeps, 3);
   EXPECT_EQ(Session().displayMode.modeNumber, 0x62);
@@ -117,7 +115,7 @@ TEST_F(VideoModes, TheUserModeTakesItsNumberAndSizeWithinTheLimits) {
   EXPECT_EQ(Session().outputName, "PICTURE1");
   const std::string redrawn = run.Screen(run.screens.size() - 5);
   EXPECT_EQ(RowOf(redrawn, 10), std::string(14, ' ') + "EEGA/SVGA Mode (hex)    : &H62" +
-                                   std::string(12, ' ') + "User EEGA")
+                                    std::string(12, ' ') + "User EEGA")
       << redrawn;
   EXPECT_EQ(RowOf(redrawn, 11), std::string(14, ' ') + "Image Width  (pixels)   : 2048");
   EXPECT_NE(redrawn.find("Filename (default path) : PICTURE1.GIF"), std::string::npos);
@@ -139,14 +137,19 @@ TEST_F(VideoModes, TheUserModeStartsFromThePreviousChoice) {
     auto& run = Run(c.keys + "XN{Esc}QY");
     const std::string setUp = run.Screen(run.screens.size() - 5);
     EXPECT_NE(setUp.find("EEGA/SVGA Mode (hex)    : " + c.number + " "), std::string::npos)
-        << c.keys << '\n' << setUp;
-    EXPECT_EQ(RowOf(setUp, 11), std::string(14, ' ') + "Image Width  (pixels)   : " + c.width) << c.keys;
-    EXPECT_EQ(RowOf(setUp, 12), std::string(14, ' ') + "Image Height (pixels)   : " + c.height) << c.keys;
+        << c.keys << '\n'
+        << setUp;
+    EXPECT_EQ(RowOf(setUp, 11), std::string(14, ' ') + "Image Width  (pixels)   : " + c.width)
+        << c.keys;
+    EXPECT_EQ(RowOf(setUp, 12), std::string(14, ' ') + "Image Height (pixels)   : " + c.height)
+        << c.keys;
   }
 }
 
 TEST_F(VideoModes, ATinyImageIsRefusedAtTheSetUpScreen) {
-  auto& run = Run("1Y2{Enter}{Enter}pic{Enter}Nk" "Y75{Enter}{Enter}pic{Enter}N{Esc}QY");
+  auto& run =
+      Run("1Y2{Enter}{Enter}pic{Enter}Nk"
+          "Y75{Enter}{Enter}pic{Enter}N{Esc}QY");
   EXPECT_EQ(run.exitStatus, 0);
   bool refused = false;
   for (const auto& screen : run.screens) {
@@ -170,7 +173,8 @@ TEST_F(VideoModes, AMissingWorkingCopyIsAFileErrorAndTheMenuFollows) {
   program = std::make_unique<ProgramHarness>();
   auto& run = program->Run("xQN3NCkQY");
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_NE(run.Screen(6).find("│  Path or File not found.  │"), std::string::npos) << run.Screen(6);
+  EXPECT_NE(run.Screen(6).find("│  Path or File not found.  │"), std::string::npos)
+      << run.Screen(6);
   EXPECT_EQ(program->session->displayMode.modeName, "");
 }
 
@@ -193,7 +197,7 @@ TEST_F(VideoModes, TheLaboratoryGaugesFollowThePlusAndMinusKeys) {
     return Count(line.substr(0, line.find("RED Contrast")), "■");
   };
   EXPECT_EQ(squaresOnRow(After(3), 33), 10);
-  EXPECT_EQ(squaresOnRow(once, 33), 10);   // 1.05f is just below 1.05: 10.4999995 rounds to 10
+  EXPECT_EQ(squaresOnRow(once, 33), 10);  // 1.05f is just below 1.05: 10.4999995 rounds to 10
   EXPECT_EQ(squaresOnRow(twice, 33), 11);
   EXPECT_EQ(squaresOnRow(twice, 34), 10);  // GRN untouched
   EXPECT_NE(RowOf(twice, 31).find("MODE : R COLOR"), std::string::npos) << RowOf(twice, 31);
@@ -212,15 +216,15 @@ TEST_F(VideoModes, FineTuningKeepsWholeLevelsAndLimitsTypedValues) {
 
   Run("F250{Enter}-5{Enter}12.5{Enter}13.5{Enter}255{Enter}99999{Enter}x{Enter}{Enter}0{Enter}QY");
   const auto& typed = Session().planeSettings;
-  EXPECT_EQ(typed.colourFactor[2], 2.0f);    // RED 250 → 200
-  EXPECT_EQ(typed.colourFactor[1], 0.0f);    // GRN -5 → 0
-  EXPECT_EQ(typed.colourFactor[0], 0.12f);   // BLU 12.5 → 12
-  EXPECT_EQ(typed.colourFactor[3], 0.14f);   // WHT 13.5 → 14
+  EXPECT_EQ(typed.colourFactor[2], 2.0f);   // RED 250 → 200
+  EXPECT_EQ(typed.colourFactor[1], 0.0f);   // GRN -5 → 0
+  EXPECT_EQ(typed.colourFactor[0], 0.12f);  // BLU 12.5 → 12
+  EXPECT_EQ(typed.colourFactor[3], 0.14f);  // WHT 13.5 → 14
   EXPECT_EQ(typed.contrast[2], 200);
   EXPECT_EQ(typed.contrast[1], 200);
   EXPECT_EQ(typed.contrast[0], 0);
   EXPECT_EQ(typed.contrast[3], 0);
-  EXPECT_EQ(typed.ditherDensity, 1);         // 0 becomes 1
+  EXPECT_EQ(typed.ditherDensity, 1);  // 0 becomes 1
   const std::string dialog = After(1);
   EXPECT_EQ(RowOf(dialog, 10), std::string(21, ' ') + "RED Color Level (0-200): 100");
   EXPECT_EQ(RowOf(dialog, 20), std::string(21, ' ') + "Dither Density  (1-200):   1");
@@ -228,7 +232,10 @@ TEST_F(VideoModes, FineTuningKeepsWholeLevelsAndLimitsTypedValues) {
 }
 
 TEST_F(VideoModes, NewPictureResetsTheSettingsAndTheWritersSaveFiles) {
-  auto& run = Run("3NC{Enter}3NCP" "LNCR+{Esc}N" "QY");
+  auto& run =
+      Run("3NC{Enter}3NCP"
+          "LNCR+{Esc}N"
+          "QY");
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(Session().planeSettings, separation::PlaneSettings{});
   EXPECT_EQ(dir.Read("pic.GIF").substr(0, 6), "GIF87a");

@@ -12,14 +12,14 @@ struct GifPicture {
   std::string version = "87a";
   int screenWidth = 320;
   int screenHeight = 200;
-  int bits = 8;                       // colours = 2^bits (1–8)
+  int bits = 8;  // colours = 2^bits (1–8)
   bool globalTable = true;
-  std::vector<std::uint8_t> palette;  // 3 × 2^bits bytes; empty: a grey ramp
+  std::vector<std::uint8_t> palette;      // 3 × 2^bits bytes; empty: a grey ramp
   std::vector<std::uint8_t> beforeImage;  // bytes between the table and the image separator
   int left = 0, top = 0;
-  int width = -1, height = -1;        // -1: the screen size
-  bool interlaced = false;            // the pixels are then given in interlaced row order
-  std::vector<std::uint8_t> pixels;   // width × height indices
+  int width = -1, height = -1;       // -1: the screen size
+  bool interlaced = false;           // the pixels are then given in interlaced row order
+  std::vector<std::uint8_t> pixels;  // width × height indices
   bool withImage = true;
 };
 

@@ -2,6 +2,7 @@
 // fresh directory, mounted for the test's lifetime. Mounting needs root; a test skips otherwise.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace huemill::testing {
 

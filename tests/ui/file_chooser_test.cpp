@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
-#include "platform/screen_dump.h"
+#include "hosts/screen_dump.h"
+#include "platform/files.h"
 #include "support/recording_console.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace huemill::ui {
@@ -26,13 +28,15 @@ class ChooserTest : public ::testing::Test {
   }
   ChooserResult Choose(std::string_view keys, const std::string& path) {
     console.Queue(keys);
-    return ChooseFile(pc, path, "*.gif", paging);
+    const std::vector<std::string> names = platform::ListMatchingFiles(path, "*.gif");
+    return ChooseFile(pc, path, names);
   }
   std::string Slot(int slot) const {  // the 8 name cells of a slot
     const int row = 10 + (slot - 1) / 5;
     const int column = 1 + ((slot - 1) % 5) * 16;
     std::string cells;
-    for (int i = 0; i < 8; ++i) cells += static_cast<char>(display.CellAt(row, column + i).character);
+    for (int i = 0; i < 8; ++i)
+      cells += static_cast<char>(display.CellAt(row, column + i).character);
     return cells;
   }
   std::uint8_t SlotAttribute(int slot) const {
@@ -43,7 +47,6 @@ class ChooserTest : public ::testing::Test {
   display::DisplayAdapter display;
   RecordingConsole console;
   Pc pc{display, console};
-  ChooserPaging paging;
 };
 
 TEST_F(ChooserTest, ShowsNamesWithoutExtensionsAndPicksByPosition) {
@@ -51,23 +54,19 @@ TEST_F(ChooserTest, ShowsNamesWithoutExtensionsAndPicksByPosition) {
   dir.Write("b.gif", "x");
   dir.Write("notes.txt", "x");
   std::string seen;
-  console.beforeKey = [&] { seen = platform::TextDump(display); };
+  console.beforeKey = [&] { seen = hosts::TextDump(display); };
   const auto chosen = Choose("{Right}{Enter}", dir.Path());
-  EXPECT_EQ(chosen.result, 0);
+  EXPECT_EQ(chosen.outcome, ChooserOutcome::Picked);
   EXPECT_EQ(chosen.name, "b.gif");
   EXPECT_EQ(Slot(1), "A       ");
   EXPECT_EQ(Slot(2), "b       ");
   EXPECT_EQ(Slot(3), "\xAE\xAEMORE\xAF\xAF");
   EXPECT_EQ(SlotAttribute(1), 0x02);
   EXPECT_EQ(SlotAttribute(2), 0x4E);  // the highlight moved right
-  EXPECT_NE(seen.find("PATH :" + [&] {
-              std::string upper = dir.Path();
-              for (char& c : upper) c = static_cast<char>(std::toupper(c));
-              return upper;
-            }()),
-            std::string::npos);
-  EXPECT_NE(seen.find(" <-↑↓-> to select.  <Return> to accept.  <Spc> to change path.  <Esc> to exit."),
-            std::string::npos);
+  EXPECT_NE(seen.find("PATH :" + huemill::testing::Capitals(dir.Path())), std::string::npos);
+  EXPECT_NE(
+      seen.find(" <-↑↓-> to select.  <Return> to accept.  <Spc> to change path.  <Esc> to exit."),
+      std::string::npos);
 }
 
 TEST_F(ChooserTest, ArrowKeysWrapAroundTheGrid) {
@@ -76,17 +75,17 @@ TEST_F(ChooserTest, ArrowKeysWrapAroundTheGrid) {
     int slot;  // where the highlight ends
   };
   const Case cases[] = {
-      {"{Left}", 5},                       // from slot 1 to column 65 of row 10
-      {"{Up}", 56},                        // from row 10 to row 21
-      {"{Up}{Down}", 1},                   // and back
+      {"{Left}", 5},                                    // from slot 1 to column 65 of row 10
+      {"{Up}", 56},                                     // from row 10 to row 21
+      {"{Up}{Down}", 1},                                // and back
       {"{Up}{Right}{Right}{Right}{Right}{Right}", 56},  // last slot of the last row → column 1
-      {"{Right}{Right}{Right}{Right}{Right}", 6},        // past column 65 → next row
-      {"MMKPH", 2},                        // capital letters move like the arrows
-      {"mkph+-", 1},                       // lower case and other keys do not move
+      {"{Right}{Right}{Right}{Right}{Right}", 6},       // past column 65 → next row
+      {"MMKPH", 2},                                     // capital letters move like the arrows
+      {"mkph+-", 1},                                    // lower case and other keys do not move
   };
   for (const auto& c : cases) {
     const auto chosen = Choose(c.keys + "{Esc}", dir.Path());
-    EXPECT_EQ(chosen.result, kChooserEscaped);
+    EXPECT_EQ(chosen.outcome, ChooserOutcome::Escaped);
     for (int slot = 1; slot <= 60; ++slot) {
       EXPECT_EQ(SlotAttribute(slot) == 0x4E, slot == c.slot) << c.keys << " slot " << slot;
     }
@@ -103,8 +102,7 @@ TEST_F(ChooserTest, FiftyNineFilesFillOnePageAndTheMarkerLeadsOnAndBack) {
   };
   // To slot 60 (row 21, column 65), Return; then Return on the empty page; then pick slot 2.
   const auto chosen = Choose("{Left}{Up}{Enter}{Enter}{Right}{Enter}", dir.Path());
-  EXPECT_EQ(markerSlots,
-            (std::vector<std::string>{"60", "60", "60", "1", "60", "60"}));
+  EXPECT_EQ(markerSlots, (std::vector<std::string>{"60", "60", "60", "1", "60", "60"}));
   EXPECT_EQ(chosen.name, "F002.GIF");
 }
 
@@ -112,18 +110,18 @@ TEST_F(ChooserTest, SixtiethFileAndBeyondAreOnTheSecondPage) {
   MakeFiles(70);
   const auto chosen = Choose("{Left}{Up}{Enter}{Right}{Right}{Enter}", dir.Path());
   EXPECT_EQ(chosen.name, "F062.GIF");  // slot 3 of page 1 is file 59 + 3
-  EXPECT_EQ(paging.page, 1);
-  EXPECT_EQ(paging.namesOnPage, 11);
+  EXPECT_EQ(Slot(1), "F060    ");
+  EXPECT_EQ(Slot(12), "\xAE\xAEMORE\xAF\xAF");  // 11 names on the second page
   // A blank slot on the partial page starts again from the first page.
   const auto again = Choose("{Left}{Up}{Enter}{Down}{Down}{Down}{Enter}{Enter}", dir.Path());
   EXPECT_EQ(again.name, "F001.GIF");
-  EXPECT_EQ(paging.page, 0);
+  EXPECT_EQ(Slot(1), "F001    ");
 }
 
 TEST_F(ChooserTest, EmptyOrMissingDirectoriesShowOnlyTheMarker) {
   for (const std::string& path : {dir.Path(), dir.Path() + "missing/"}) {
     const auto chosen = Choose("{Enter}{Enter}{Space}", path);
-    EXPECT_EQ(chosen.result, 0);
+    EXPECT_EQ(chosen.outcome, ChooserOutcome::ChangePath);
     EXPECT_EQ(chosen.name, "");
     EXPECT_EQ(Slot(1), "\xAE\xAEMORE\xAF\xAF") << path;
   }
@@ -139,7 +137,6 @@ TEST_F(ChooserTest, LongNamesAreShortenedInTheirSlotButPickedInFull) {
 TEST_F(ChooserTest, EveryCallStartsOnTheFirstPageWithTheFirstSlot) {
   MakeFiles(59);
   Choose("{Down}{Enter}", dir.Path());
-  EXPECT_EQ(paging.namesOnPage, 59);
   std::string firstSlot;
   std::uint8_t firstAttribute = 0;
   console.beforeKey = [&] {

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "platform/screen_dump.h"
+#include "hosts/screen_dump.h"
 #include "support/recording_console.h"
+#include "support/screen_text.h"
 
 namespace huemill::ui {
 namespace {
@@ -45,9 +46,9 @@ TEST_F(TextScreenTest, MessageBoxFramesTheTextWithOneBlankEachSide) {
     int frameLeft, frameRight;  // columns of the frame's sides
   };
   const Case cases[] = {
-      {"", 38, 41},                     // L = 2, c = 39
-      {"1234567890123456789", 29, 51},  // L = 21, c = 30
-      {"12345678901234567890", 28, 51}, // L = 22 even: interior 29 … 50
+      {"", 38, 41},                      // L = 2, c = 39
+      {"1234567890123456789", 29, 51},   // L = 21, c = 30
+      {"12345678901234567890", 28, 51},  // L = 22 even: interior 29 … 50
   };
   for (const auto& c : cases) {
     display.SetVideoMode(display::kModeText80);
@@ -64,7 +65,13 @@ TEST_F(TextScreenTest, MessageBoxFramesTheTextWithOneBlankEachSide) {
 }
 
 TEST_F(TextScreenTest, ExplosionOfA77ColumnWindowTakes13Drawings) {
-  DrawWindow(pc, 2, 14, 78, 14, "", kFrameSingle, kEffectExplode, kGrey, 0, 0);
+  DrawWindow(pc, {.left = 2,
+                  .top = 14,
+                  .right = 78,
+                  .bottom = 14,
+                  .style = FrameStyle::Single,
+                  .explode = true,
+                  .foreground = kGrey});
   EXPECT_EQ(console.pauses, 13);
   EXPECT_EQ(InkedSpan(13), std::make_pair(1, 79));
   EXPECT_EQ(InkedSpan(12), std::make_pair(0, 0));  // one row: no vertical growth
@@ -91,7 +98,13 @@ TEST_F(TextScreenTest, ExplosionGrowsFromTheCentreThreeColumnsAndOneRowPerStep) 
     }
     tops.push_back(top);
   };
-  DrawWindow(spyPc, 31, 10, 49, 18, "", kFrameDouble, kEffectExplode, kWhite, 0, 0);
+  DrawWindow(spyPc, {.left = 31,
+                     .top = 10,
+                     .right = 49,
+                     .bottom = 18,
+                     .style = FrameStyle::Double,
+                     .explode = true,
+                     .foreground = kWhite});
   // Centre column 40, centre row 14; the first drawing is already one step out.
   ASSERT_EQ(spans.size(), 4u);
   EXPECT_EQ(tops, (std::vector<int>{12, 11, 10, 9}));
@@ -116,7 +129,15 @@ TEST_F(TextScreenTest, ClearWorkAreaBlanksRows8To24AndKeepsTheBanner) {
 }
 
 TEST_F(TextScreenTest, WindowTitleAndShadow) {
-  DrawWindow(pc, 10, 5, 20, 6, "AB", kFrameDouble, kEffectShadow, 0x1E, 3, 0);
+  DrawWindow(pc, {.left = 10,
+                  .top = 5,
+                  .right = 20,
+                  .bottom = 6,
+                  .title = "AB",
+                  .style = FrameStyle::Double,
+                  .shadow = true,
+                  .foreground = 0x1E,
+                  .background = 3});
   // attribute: background 3, blink from foreground bit 4, foreground 14.
   EXPECT_EQ(Attribute(4, 9), 0x30 | 0x80 | 0x0E);
   EXPECT_EQ(Row(4).substr(8, 6), "\xC9[AB]\xCD");
@@ -130,15 +151,8 @@ TEST_F(TextScreenTest, WindowTitleAndShadow) {
 
 TEST_F(TextScreenTest, BannerHasItsFrameTitleAndRule) {
   ShowBanner(pc);
-  const std::string dump = platform::TextDump(display);
-  const auto lines = [&] {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
-      out.push_back(dump.substr(start, end - start));
-    }
-    return out;
-  }();
+  const std::string dump = hosts::TextDump(display);
+  const auto lines = huemill::testing::Rows(dump);
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[0].rfind("╔", 0), 0u);
   EXPECT_EQ(lines[1], "║" + std::string(32, ' ') + "HUEMILL v3.0" + std::string(33, ' ') + "║");
@@ -163,10 +177,10 @@ TEST_F(TextScreenTest, SettingFieldParsesRoundsAndClamps) {
     int before, after;
   };
   const Case cases[] = {
-      {"250", 7, 200},   {"-5", 7, 0},         {"12.5", 7, 12},      {"13.5", 7, 14},
-      {"abc", 7, 0},     {"", 7, 7},           {"99999", 7, 200},    {"1e300", 7, 200},
-      {"  42x", 7, 42},  {"4 2", 7, 42},       {"&H62", 7, 98},      {"0.5", 7, 0},
-      {"1.5", 7, 2},     {"200.5", 7, 200},    {"1d2", 7, 100},      {"-0", 7, 0},
+      {"250", 7, 200},  {"-5", 7, 0},      {"12.5", 7, 12},   {"13.5", 7, 14},
+      {"abc", 7, 0},    {"", 7, 7},        {"99999", 7, 200}, {"1e300", 7, 200},
+      {"  42x", 7, 42}, {"4 2", 7, 42},    {"&H62", 7, 98},   {"0.5", 7, 0},
+      {"1.5", 7, 2},    {"200.5", 7, 200}, {"1d2", 7, 100},   {"-0", 7, 0},
   };
   for (const auto& c : cases) {
     console.Queue(std::string(c.typed) + "{Enter}");

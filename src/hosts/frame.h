@@ -1,0 +1,30 @@
+// Turns the display adapter's state into true-colour pixels: what every host and the screenshot
+// show. 6-bit register levels become 8-bit only here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/display_adapter.h"
+#include "hosts/fonts.h"
+
+namespace huemill::hosts {
+
+struct RgbFrame {
+  int width = 0;                      // pixels
+  int height = 0;                     // pixels
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row-major
+};
+
+// An 8-bit level from a 6-bit register level (0, 21, 42, 63 → 0, 85, 170, 255).
+constexpr std::uint8_t ExpandLevel(std::uint8_t level6) {
+  return static_cast<std::uint8_t>(((level6 & 63) << 2) | ((level6 & 63) >> 4));
+}
+
+// Renders the current screen: text modes as 8 × 16 cells (640 × 400 for 80 × 25), graphics
+// modes at their pixel size, colours from the registers in force. blinkVisible chooses the
+// phase of blinking cells; showCursor draws the cursor where the program expects input.
+void RenderFrame(const display::DisplayAdapter& display, const Fonts& fonts, bool blinkVisible,
+                 bool showCursor, RgbFrame& out);
+
+}  // namespace huemill::hosts
