@@ -10,7 +10,7 @@ struct CodeMessage {
   std::string_view message;
 };
 
-constexpr std::array<CodeMessage, 15> kFileErrorMessages = {{
+constexpr std::array<CodeMessage, 16> kFileErrorMessages = {{
     {kDeviceFault, "Check Disk."},
     {kBadFileNameOrNumber, " Incorrect file format ! "},
     {kFileNotFound, " Path or File not found. "},
@@ -24,6 +24,7 @@ constexpr std::array<CodeMessage, 15> kFileErrorMessages = {{
     {kDiskMediaError, "Check Disk."},
     {kPathFileAccessError, " Path or File not found. "},
     {kPathNotFound, " Path or File not found. "},
+    {kWouldReplaceInput, " Would overwrite the picture being converted ! "},
     {kInsufficientSpace, " Insufficient Disk Space ! "},
     {-1, " Could not access file !"},
 }};

@@ -29,6 +29,7 @@ enum ErrorCode : int {
   kDiskMediaError = 72,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
+  kWouldReplaceInput = 254,  // a save would write over a file the current picture came from
   kInsufficientSpace = 255,
 };
 

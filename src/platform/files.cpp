@@ -136,6 +136,12 @@ InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+FileIdentity InputFile::Identity() const {
+  struct stat info {};
+  ::fstat(fd_, &info);  // cannot fail on a descriptor the constructor opened and checked
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::size_t InputFile::ReadSome(std::uint8_t* out, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd_, out, size);
@@ -237,6 +243,13 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 }
 
 // ---- Queries ----
+
+std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;

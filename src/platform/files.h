@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@ namespace huemill::platform {
 // The numbered error for a system errno (ENOENT → 53, EACCES → 70, ENOSPC → 61, …).
 int ErrorCodeFromErrno(int errnoValue);
 
+// Which file a name leads to. Two names lead to the same file when they agree here: hard links,
+// symbolic links and, on a disk that ignores case, names that differ only in case.
+struct FileIdentity {
+  std::uint64_t device = 0;  // st_dev of the file system that holds it
+  std::uint64_t inode = 0;   // st_ino within that file system
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // A file opened for reading. Closed when destroyed, so every way out of a reader closes it.
 class InputFile final : public ByteSource {
  public:
@@ -28,6 +37,8 @@ class InputFile final : public ByteSource {
 
   // Reads up to out.size() bytes; short at the end of the file. A failing read raises its error.
   std::size_t Read(std::span<std::uint8_t> out) override;
+  // The file this is, as opened.
+  FileIdentity Identity() const;
 
  private:
   // Small reads (the readers skip and take fields a byte at a time) are served from a buffer,
@@ -68,6 +79,9 @@ class OutputFile final : public ByteSink {
 
 // Writes a whole file at once (create, write, commit).
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The identity of the file path leads to (symbolic links followed); none when nothing is there.
+std::optional<FileIdentity> IdentifyFile(const std::string& path);
 
 // True when the file can be opened for reading (it is closed again at once).
 bool FileExists(const std::string& path);

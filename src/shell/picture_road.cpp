@@ -1,5 +1,7 @@
 // The road of one picture: the chooser, the GIF's warnings and decoding (or a .BLD/.PLT
 // pair), the 256-colour preview and the working copy "temp.bld".
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -96,8 +98,9 @@ bool DecodeToWorkFrame(Session& s, platform::ByteSource& file, const input::GifS
   return true;
 }
 
-// Shows the fresh WorkFrame on the 256-colour screen, saves "temp.bld", and on to the menu.
-Screen FinishInput(Session& s) {
+// Shows the fresh WorkFrame on the 256-colour screen, saves "temp.bld", and on to the menu;
+// from now on no save may replace the files read.
+Screen FinishInput(Session& s, std::vector<platform::FileIdentity> filesRead) {
   RunBuffers& b = *s.buffers;
   if (!s.mode13Unavailable) {
     s.pc.display.SetVideoMode(display::kModeVga320x200x256);
@@ -107,6 +110,7 @@ Screen FinishInput(Session& s) {
     s.pc.console.Refresh();
   }
   SaveWorkingCopy(b.Frame());
+  s.pictureFiles = std::move(filesRead);
   return Screen::VideoModeMenu;
 }
 
@@ -146,7 +150,7 @@ Screen ReadGif(Session& s, const std::string& name) {
     InstallTrap(s, Trap::Fatal);
     platform::RaiseError(platform::kBadFileMode);
   }
-  return FinishInput(s);
+  return FinishInput(s, {file.Identity()});
 }
 
 // Keeps the trap installed last: a failing pair ends the program at the first picture of a run,
@@ -162,14 +166,51 @@ Screen LoadPair(Session& s, const std::string& name) {
   }
   s.pc.display.Locate(1, 1);
   s.pc.display.SetCursorVisible(false);
-  LoadWorkFiles(s.currentPath, base, s.buffers->paletteBuffer, s.buffers->Frame());
-  return FinishInput(s);
+  return FinishInput(
+      s, LoadWorkFiles(s.currentPath, base, s.buffers->paletteBuffer, s.buffers->Frame()));
 }
 
-// The name without its extension: what the set-up screen offers as the GIF file's name.
 std::string WithoutExtension(const std::string& name) {
   const auto dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The GIF file's name the set-up screen offers: the picture's name without its extension, cut
+// to six characters and followed by "16" (its colours), so that the result never takes the
+// name of the picture it comes from and still fits eight characters. A picture whose name
+// already is just that gets "17".
+std::string DefaultOutputName(const std::string& chosen) {
+  const std::string base = WithoutExtension(chosen);
+  std::size_t cut = std::min<std::size_t>(base.size(), 6);
+  while (cut > 0 && (static_cast<std::uint8_t>(base[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+  std::string name = base.substr(0, cut) + "16";
+  if (::strcasecmp(name.c_str(), base.c_str()) == 0) name.back() = '7';
+  return name;
+}
+
+// The files a choice would read: the GIF, or the .BLD and its .PLT partner.
+std::vector<std::string> FilesOfChoice(const Session& s, const std::string& name) {
+  if (s.inputKind == InputKind::Gif) return {s.currentPath + name};
+  const std::string base = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+  std::vector<std::string> paths = {s.currentPath + name};
+  if (const std::string partner = FindPalettePartner(s.currentPath, base); !partner.empty()) {
+    paths.push_back(s.currentPath + partner);
+  }
+  return paths;
+}
+
+// A picture read from "temp.bld" itself (a TEMP.BLD/TEMP.PLT pair in the current directory, or
+// a link to it) would be replaced by its own working copy: it is refused before it is read, as
+// a save over the picture is refused.
+bool RefuseWorkingCopyAsPicture(Session& s, const std::string& name) {
+  const auto paths = FilesOfChoice(s, name);
+  if (std::none_of(paths.begin(), paths.end(), IsWorkingCopy)) return false;
+  ui::ClearWorkArea(s.pc, 9, 23);
+  ui::AlertTones(s.pc);
+  ui::ShowMessageBox(s.pc, platform::FileErrorMessage(platform::kWouldReplaceInput),
+                     ui::kMessageRow, ui::kWhite);
+  ui::WaitKey(s.pc);
+  return true;
 }
 
 }  // namespace
@@ -187,8 +228,9 @@ Screen RunSelectPicture(Session& s) {
       AskForPath(s);
       continue;
     }
+    if (RefuseWorkingCopyAsPicture(s, chosen.name)) continue;
     if (gif) {
-      s.outputName = WithoutExtension(chosen.name);
+      s.outputName = DefaultOutputName(chosen.name);
       return ReadGif(s, chosen.name);
     }
     return LoadPair(s, chosen.name);

@@ -11,6 +11,9 @@
 namespace huemill::shell {
 namespace {
 
+// Made before the old plane files are deleted, so the deletion always has one to find.
+constexpr const char* kPlaceholderPlaneFile = "XXXPLANE.PCX";
+
 // The fraction of W × H bytes a plane-file save needs free.
 constexpr float kPlaneFilesShare = 0.55f;
 
@@ -27,17 +30,23 @@ std::string FindPalettePartner(const std::string& directory, const std::string& 
   return !partner.empty() && platform::FileExists(directory + partner) ? partner : std::string();
 }
 
-void LoadWorkFiles(const std::string& directory, const std::string& base,
-                   input::PaletteBufferSpan paletteBuffer, input::FrameSpan frame) {
+std::vector<platform::FileIdentity> LoadWorkFiles(const std::string& directory,
+                                                  const std::string& base,
+                                                  input::PaletteBufferSpan paletteBuffer,
+                                                  input::FrameSpan frame) {
+  std::vector<platform::FileIdentity> read;
   {
     platform::InputFile palette(PathIgnoringCase(directory, base + ".PLT"));
     input::LoadMemoryImage(palette, paletteBuffer);
+    read.push_back(palette.Identity());
   }
   platform::InputFile picture(PathIgnoringCase(directory, base + ".BLD"));
   // The frame's storage serves other stages between pictures (the Laboratory's snapshot): what
   // a short .BLD does not cover is black, not whatever was left there.
   std::fill(frame.begin(), frame.end(), std::uint8_t{0});
   input::LoadMemoryImage(picture, frame);
+  read.push_back(picture.Identity());
+  return read;
 }
 
 void SaveWorkingCopy(input::ConstFrameSpan frame) {
@@ -53,6 +62,28 @@ void LoadWorkingCopy(input::FrameSpan buffer) {
   if (input::LoadMemoryImage(file, buffer) != buffer.size()) {
     platform::RaiseError(platform::kBadFileMode);
   }
+}
+
+bool IsWorkingCopy(const std::string& path) {
+  const auto file = platform::IdentifyFile(path);
+  return file && file == platform::IdentifyFile(kWorkingCopyName);
+}
+
+void RefuseToReplacePicture(const std::string& path,
+                            std::span<const platform::FileIdentity> pictureFiles) {
+  const auto target = platform::IdentifyFile(path);
+  if (target &&
+      std::find(pictureFiles.begin(), pictureFiles.end(), *target) != pictureFiles.end()) {
+    platform::RaiseError(platform::kWouldReplaceInput);
+  }
+}
+
+void RefusePlaneFilesOverPicture(const std::string& outputPath,
+                                 std::span<const platform::FileIdentity> pictureFiles) {
+  std::vector<std::string> names = platform::ListMatchingFiles(outputPath, "???PLANE.PCX");
+  names.push_back(kPlaceholderPlaneFile);
+  for (const output::PlaneFile& plane : output::kPlaneFiles) names.push_back(plane.name);
+  for (const std::string& name : names) RefuseToReplacePicture(outputPath + name, pictureFiles);
 }
 
 void RequireFreeSpace(const std::string& directory, int width, int height, float share) {
@@ -78,7 +109,7 @@ void SavePlaneFiles(display::DisplayAdapter& adapter, const std::string& outputP
   if (width < 1 || width > output::kPcxMaxWidth || height < 1) {
     platform::RaiseError(platform::kIllegalFunctionCall);
   }
-  platform::WriteWholeFile(outputPath + "XXXPLANE.PCX", {});
+  platform::WriteWholeFile(outputPath + kPlaceholderPlaneFile, {});
   platform::DeleteMatching(outputPath, "???PLANE.PCX");
   // The old plane files are gone by now, so their space counts as free.
   RequireFreeSpace(outputPath, width, height, kPlaneFilesShare);

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "display/display_adapter.h"
 #include "input/picture.h"
 #include "output/gif_image.h"
+#include "platform/files.h"
 
 namespace huemill::shell {
 
@@ -22,9 +25,12 @@ std::string FindPalettePartner(const std::string& directory, const std::string& 
 // frame, which is cleared to 0 once the .BLD is open: a .BLD shorter than a picture leaves the
 // rest black. Each name is matched in directory without regard to case; when none matches, the
 // name as built is opened so the file error comes from the system (53 when it is missing).
-// directory ends with '/' or is empty for the current directory.
-void LoadWorkFiles(const std::string& directory, const std::string& base,
-                   input::PaletteBufferSpan paletteBuffer, input::FrameSpan frame);
+// directory ends with '/' or is empty for the current directory. Returns the files read, the
+// .PLT and the .BLD.
+std::vector<platform::FileIdentity> LoadWorkFiles(const std::string& directory,
+                                                  const std::string& base,
+                                                  input::PaletteBufferSpan paletteBuffer,
+                                                  input::FrameSpan frame);
 
 // Writes frame to "temp.bld" in the current directory: 64007 bytes, replacing the old copy
 // only once the new one is complete.
@@ -33,6 +39,20 @@ void SaveWorkingCopy(input::ConstFrameSpan frame);
 // Loads the data of "temp.bld" into buffer; raises the file error when it cannot be read, and
 // 54 when it holds less than a whole picture.
 void LoadWorkingCopy(input::FrameSpan buffer);
+
+// True when path leads to the working copy "temp.bld" of the current directory: a picture read
+// from it would be replaced by its own working copy.
+bool IsWorkingCopy(const std::string& path);
+
+// Raises 254 when path leads to one of pictureFiles: a save must never replace the picture it
+// was made from, whatever name (a link, another case on a disk that ignores it) leads there.
+void RefuseToReplacePicture(const std::string& path,
+                            std::span<const platform::FileIdentity> pictureFiles);
+
+// The same for a plane-file save into outputPath: it deletes every "???PLANE.PCX" there and
+// writes its own names, so none of those may lead to one of pictureFiles.
+void RefusePlaneFilesOverPicture(const std::string& outputPath,
+                                 std::span<const platform::FileIdentity> pictureFiles);
 
 // Raises 255 (insufficient space) when the file system of directory (or of its nearest existing
 // parent) has fewer than width × height × share bytes free, figured in single precision.

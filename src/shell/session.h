@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/display_mode.h"
+#include "platform/files.h"
 #include "separation/attribute_palette.h"
 #include "separation/plane_settings.h"
 #include "separation/separation_tables.h"
@@ -60,6 +62,9 @@ struct Session {
   display::DisplayMode displayMode;
   std::string outputPath;  // ends with '/'; empty until first set
   std::string outputName;  // the GIF's name without extension
+  // The files the picture in "temp.bld" was read from (the GIF, or the .BLD and .PLT): no save
+  // may write over them. Empty until a picture was read in this run.
+  std::vector<platform::FileIdentity> pictureFiles;
   LabState lab;
 
   int exitStatus = 0;

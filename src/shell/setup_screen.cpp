@@ -100,8 +100,8 @@ bool AskForChanges(Session& s) {
          {std::tuple{11, "Screen Width  (pixels)  : ", &m.screenWidth},
           std::tuple{12, "Screen Height (pixels)  : ", &m.screenHeight}}) {
       const std::string typed = Ask(pc, row, prompt);
-      if (IsEmpty(typed)) continue;
-      *side = TypedInteger(typed);
+      if (!IsEmpty(typed)) *side = TypedInteger(typed);
+      // A refused size is kept, so an empty answer at the next pass is refused again.
       if (*side > display::kLargestScreenSide) {
         ui::Beep(pc);
         return false;

@@ -169,7 +169,9 @@ void StartView(Session& s) {
 
 void SaveGif(Session& s) {
   const auto& m = s.displayMode;
-  SaveGifFile(s.pc.display, s.outputPath + s.outputName + ".GIF",
+  const std::string path = s.outputPath + s.outputName + ".GIF";
+  RefuseToReplacePicture(path, s.pictureFiles);
+  SaveGifFile(s.pc.display, path,
               {.screenWidth = m.screenWidth,
                .screenHeight = m.screenHeight,
                .outputWidth = m.outputWidth,
@@ -230,6 +232,7 @@ Screen RunView(Session& s) {
       SaveGif(s);
       return Screen::VideoModeMenu;
     } else if (key == 'P') {
+      RefusePlaneFilesOverPicture(s.outputPath, s.pictureFiles);
       SavePlaneFiles(s.pc.display, s.outputPath, s.displayMode.outputWidth,
                      s.displayMode.outputHeight, [&s] { s.pc.console.Refresh(); });
       return Screen::VideoModeMenu;

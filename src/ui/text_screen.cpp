@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "display/display_adapter.h"
 
 namespace huemill::ui {
 namespace {
@@ -204,6 +207,24 @@ std::string ReadLine(Pc& pc, std::size_t maxLength) {
     d.PrintString(std::string(static_cast<std::size_t>(fieldWidth - visibleLength()), ' '));
     d.Locate(row, start + visibleLength());
   };
+  // What the field showed (an old value) stays until the first key that edits the line, which
+  // blanks the rest of the field: a shorter answer must not seem to end in the old value's
+  // tail. Emptied again, the line shows the old value again, as Return would then keep it.
+  std::vector<display::TextCell> before;
+  for (int i = 0; i < fieldWidth; ++i) before.push_back(d.CellAt(row, start + i));
+  bool showsBefore = true;
+  auto showBefore = [&] {
+    if (d.IsTextMode()) {
+      for (int i = 0; i < fieldWidth; ++i) {
+        d.PutCell(0, row, start + i, before[static_cast<std::size_t>(i)].character,
+                  before[static_cast<std::size_t>(i)].attribute);
+      }
+    } else {
+      redrawField();
+    }
+    d.Locate(row, start);
+    showsBefore = true;
+  };
   d.SetCursorVisible(true);
   d.Locate(row, start);
   for (;;) {
@@ -216,7 +237,9 @@ std::string ReadLine(Pc& pc, std::size_t maxLength) {
       if (text.empty()) continue;
       const bool scrolled = static_cast<int>(text.size()) > fieldWidth;
       text.pop_back();
-      if (scrolled) {
+      if (text.empty()) {
+        showBefore();
+      } else if (scrolled) {
         redrawField();
       } else {
         d.Locate(row, start + static_cast<int>(text.size()));
@@ -225,11 +248,12 @@ std::string ReadLine(Pc& pc, std::size_t maxLength) {
       }
     } else if (c == platform::kEscape) {
       text.clear();
-      redrawField();
+      showBefore();
     } else if (c >= 32 && text.size() < maxLength) {
       text += static_cast<char>(c);
-      if (static_cast<int>(text.size()) > fieldWidth) {
+      if (showsBefore || static_cast<int>(text.size()) > fieldWidth) {
         redrawField();
+        showsBefore = false;
       } else {
         d.PrintString(std::string_view(&text.back(), 1));
       }

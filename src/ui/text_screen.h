@@ -63,7 +63,9 @@ platform::Key WaitKey(Pc& pc);
 // Waits for one key and returns the last character of its code, upper-cased.
 std::uint8_t ReadUpperKey(Pc& pc);
 // Reads a line at the cursor with echo and Backspace (Esc empties it); Return ends it and the
-// cursor goes to the next line. Text wider than the rest of the row scrolls within it.
+// cursor goes to the next line. The field runs to the row's last column but one: what stands
+// there (an old value) stays until the first typed key blanks it, and shows again when the line
+// is emptied (Backspace, Esc). Text wider than the field scrolls within it.
 std::string ReadLine(Pc& pc, std::size_t maxLength = 255);
 // Reads a number typed at row, column 47: an empty line keeps value; otherwise the number the
 // line begins with (0 for none), rounded half to even, limited to 0–200.

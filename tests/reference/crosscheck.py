@@ -6,7 +6,7 @@ usage: crosscheck.py PATH/TO/huemill [CASE-NAME-SUBSTRING ...]
 
 Every case gets a fresh temporary directory holding just its input; the program runs there with
 a key script; then "temp.bld", every GIF and every PCX plane file it wrote are compared with the
-reference's bytes. A mismatch prints the case, the file, the first differing offset with a few
+reference's bytes, and the input must be as it was given. A mismatch prints the case, the file, the first differing offset with a few
 bytes of context, and a decoded explanation (first differing pixel or PCX row). Exit status 1
 when any case disagrees.
 """
@@ -321,6 +321,8 @@ CASES = [
     ('input-interlaced-640x480', 'vga16', 'vga', [V('4', 25, 'G4', keys='7')]),
     ('input-interlaced-shrink-pcx', 'c128', 'vga', [V('P', 12, 'CP', keys='8', finish='P')]),
     ('input-ega-interlaced-shrink-pcx', 'c128', 'ega', [V('1', 40, 'EC', finish='P')]),
+    # The offered name beside a picture named in capitals: the result must not replace it.
+    ('default-name-beside-input', 'sixteen', 'vga', [V('3', accept=True)]),
     ('input-first-code-not-clear', 'noclear', 'vga', []),
     ('input-deferred-clear', 'deferred', 'vga', []),
     ('input-excess-pixels', 'excess', 'vga', []),
@@ -629,7 +631,7 @@ def run_case(binary, case, corpus):
         run_dir = os.path.join(top, 'run')
         os.mkdir(run_dir)
         os.mkdir(os.path.join(run_dir, 'o2'))
-        inputs = set()
+        inputs = {}
         for input_name in case_inputs(case):
             names, data, _ = corpus[input_name]
             if not isinstance(names, tuple):
@@ -637,7 +639,7 @@ def run_case(binary, case, corpus):
             for n, d in zip(names, data):
                 with open(os.path.join(run_dir, n), 'wb') as f:
                     f.write(d)
-                inputs.add(n)
+                inputs[n] = d
         for rel, d in (case[4] if len(case) > 4 else {}).items():
             with open(os.path.join(run_dir, rel), 'wb') as f:
                 f.write(d)
@@ -664,6 +666,10 @@ def run_case(binary, case, corpus):
             for fname in files:
                 rel = os.path.relpath(os.path.join(dirpath, fname), run_dir).replace(os.sep, '/')
                 if rel in inputs:
+                    with open(os.path.join(dirpath, fname), 'rb') as f:
+                        if f.read() != inputs[rel]:
+                            problems.append('MISMATCH %s: the input %s was changed'
+                                            % (case_name, rel))
                     continue
                 with open(os.path.join(dirpath, fname), 'rb') as f:
                     actual[rel] = f.read()

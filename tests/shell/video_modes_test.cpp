@@ -92,7 +92,7 @@ TEST_F(VideoModes, TheSetUpScreenShowsEachChoice) {
     EXPECT_EQ(RowOf(setUp, 14), c.row14) << c.key;
     EXPECT_EQ(RowOf(setUp, 15), zone + "Pathname                : " + Capitals(dir.Path()))
         << c.key;
-    EXPECT_EQ(RowOf(setUp, 16), zone + "Filename (default path) : pic.GIF") << c.key;
+    EXPECT_EQ(RowOf(setUp, 16), zone + "Filename (default path) : pic16.GIF") << c.key;
     EXPECT_EQ(RowOf(setUp, 18), zone + "Change set-up ? [Y]es [N]o [H]elp") << c.key;
     // The continue question, then Esc: back to a freshly drawn menu.
     EXPECT_NE(After(2).find("│ [C]ontinue or [Esc] to Abort │"), std::string::npos) << c.key;
@@ -119,6 +119,43 @@ TEST_F(VideoModes, TheUserModeTakesItsNumberAndSizeWithinTheLimits) {
       << redrawn;
   EXPECT_EQ(RowOf(redrawn, 11), std::string(14, ' ') + "Image Width  (pixels)   : 2048");
   EXPECT_NE(redrawn.find("Filename (default path) : PICTURE1.GIF"), std::string::npos);
+}
+
+TEST_F(VideoModes, ARefusedSizeIsKeptAndRefusedAgainUntilAValidOneIsTyped) {
+  struct Case {
+    std::string keys;  // from the first prompt of the user mode to the last
+    int width, height;
+  };
+  const Case cases[] = {
+      // 3000 wide beeps; Return at the next pass keeps 3000, which beeps again; then 2048.
+      {"{Enter}3000{Enter}"
+       "{Enter}{Enter}"
+       "{Enter}2048{Enter}{Enter}{Enter}{Enter}x{Enter}",
+       2048, 480},
+      {"{Enter}{Enter}2500{Enter}"
+       "{Enter}{Enter}{Enter}"
+       "{Enter}{Enter}600{Enter}{Enter}{Enter}x{Enter}",
+       640, 600},
+  };
+  for (const auto& c : cases) {
+    auto& run = Run("XY" + c.keys + "N{Esc}QY");
+    EXPECT_EQ(run.exitStatus, 0) << c.keys;
+    EXPECT_EQ(run.console.beeps, 2) << c.keys;
+    EXPECT_EQ(Session().displayMode.screenWidth, c.width) << c.keys;
+    EXPECT_EQ(Session().displayMode.screenHeight, c.height) << c.keys;
+  }
+}
+
+TEST_F(VideoModes, TypedAnswersDoNotShowTheOldValuesTail) {
+  Run("3Y50{Enter}{Enter}ab{Enter}N{Esc}"
+      "F50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}QY");
+  const std::string zone(14, ' ');
+  EXPECT_EQ(RowOf(After(5), 14), zone + "Resizing Factor (1-100) : 50");  // was "100 %"
+  EXPECT_EQ(RowOf(After(5), 15), zone + "Pathname (end with '\\') : " + Capitals(dir.Path()));
+  EXPECT_EQ(RowOf(After(8), 16), zone + "Filename (no extension) : ab");  // was "pic16.GIF"
+  const std::string column22(21, ' ');
+  EXPECT_EQ(RowOf(After(15), 10), column22 + "RED Color Level (0-200): 50");
+  EXPECT_EQ(RowOf(After(16), 11), column22 + "GRN Color Level (0-200): 100");  // Return keeps it
 }
 
 TEST_F(VideoModes, TheUserModeStartsFromThePreviousChoice) {
@@ -238,7 +275,7 @@ TEST_F(VideoModes, NewPictureResetsTheSettingsAndTheWritersSaveFiles) {
           "QY");
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(Session().planeSettings, separation::PlaneSettings{});
-  EXPECT_EQ(dir.Read("pic.GIF").substr(0, 6), "GIF87a");
+  EXPECT_EQ(dir.Read("pic16.GIF").substr(0, 6), "GIF87a");
   for (const char* name : {"REDPLANE.PCX", "GRNPLANE.PCX", "BLUPLANE.PCX", "WHTPLANE.PCX"}) {
     const std::string pcx = dir.Read(name);
     ASSERT_GT(pcx.size(), 128u) << name;

@@ -212,6 +212,34 @@ TEST_F(TextScreenTest, LongLineInputScrollsWithinTheRowAndKeepsEveryCharacter) {
   EXPECT_EQ(display.CellAt(9, 1).character, ' ');
 }
 
+TEST_F(TextScreenTest, TypingBlanksTheOldValueAndAnEmptiedLineShowsItAgain) {
+  struct Case {
+    std::string keys;
+    std::string returned;
+    std::string shown;  // the row from column 41 after Return, trailing blanks removed
+  };
+  const Case cases[] = {
+      {"50{Enter}", "50", "50"},  // not "500 %"
+      {"{Enter}", "", "100 %"},
+      {"5{Backspace}{Enter}", "", "100 %"},
+      {"12{Esc}{Enter}", "", "100 %"},
+      {"12{Esc}7{Enter}", "7", "7"},
+      {"1234{Backspace}{Enter}", "123", "123"},
+  };
+  for (const auto& c : cases) {
+    display.SetVideoMode(display::kModeText80);
+    display.Locate(14, 15);
+    display.PrintString("Resizing Factor (1-100) : 100 %");
+    display.Locate(14, 41);
+    console.Queue(c.keys);
+    EXPECT_EQ(ReadLine(pc), c.returned) << c.keys;
+    std::string shown = Row(14).substr(40);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, c.shown) << c.keys;
+    EXPECT_EQ(Row(14).substr(14, 26), "Resizing Factor (1-100) : ") << c.keys;
+  }
+}
+
 TEST_F(TextScreenTest, SoundsHaveTheirFrequenciesAndLengths) {
   AlertTones(pc);
   KeyTone(pc);

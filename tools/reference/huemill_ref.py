@@ -19,7 +19,8 @@ Decisions where the program's contract leaves room (the cross-check reports any 
   * The GIF writer widens the end code by one bit when nextCode has just reached widthLimit
     (codeWidth < 12), as a GIF decoder expects.
   * A .BLD/.PLT pair leaves OutputName as it was; a GIF sets it to the chosen name without its
-    extension.
+    extension, cut to six characters (never inside a UTF-8 sequence) and followed by "16"; when
+    that equals the name without its extension (case ignored), "17" instead.
   * The Laboratory's panel text lies at x >= 456 or y >= 256, outside every saved area, so it
     is not drawn here.
 """
@@ -763,6 +764,21 @@ def read_setting_field(text, value):
     return min(max(n, 0), 200)
 
 
+def default_output_name(chosen_name):
+    """The GIF name offered for a picture: never the picture's own name."""
+    dot = chosen_name.rfind('.')
+    base = chosen_name if dot <= 0 else chosen_name[:dot]
+    raw = base.encode('utf-8', 'surrogateescape')
+    cut = min(len(raw), 6)
+    while cut > 0 and cut < len(raw) and (raw[cut] & 0xC0) == 0x80:
+        cut -= 1
+    name = raw[:cut].decode('utf-8', 'surrogateescape') + '16'
+    fold = str.maketrans('ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
+    if name.translate(fold) == base.translate(fold):  # case ignored in A-Z only
+        name = name[:-1] + '7'
+    return name
+
+
 class Session:
     """One run of the program from start-up: inputs, Fine Tuning and views."""
 
@@ -793,7 +809,7 @@ class Session:
 
     def load_gif(self, data, chosen_name):
         self.frame, info = read_gif(data, self.palette)
-        self.outputName = chosen_name.rsplit('.', 1)[0] if '.' in chosen_name else chosen_name
+        self.outputName = default_output_name(chosen_name)
         self.finish_input()
         return info
 
