@@ -199,9 +199,9 @@ std::vector<std::string> FilesOfChoice(const Session& s, const std::string& name
   return paths;
 }
 
-// A picture read from "temp.bld" itself (a TEMP.BLD/TEMP.PLT pair in the current directory, or
-// a link to it) would be replaced by its own working copy: it is refused before it is read, as
-// a save over the picture is refused.
+// A picture read from "temp.bld" of the current directory itself (that name with a .PLT, TEMP.BLD
+// on a disk that ignores case, or a link to it) would be replaced by its own working copy: it is
+// refused before it is read, as a save over the picture is.
 bool RefuseWorkingCopyAsPicture(Session& s, const std::string& name) {
   const auto paths = FilesOfChoice(s, name);
   if (std::none_of(paths.begin(), paths.end(), IsWorkingCopy)) return false;
