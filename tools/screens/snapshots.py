@@ -38,7 +38,7 @@ EXTRA = [
     ('fine-tuning-screen', 'plasma', 'vga', 'xG{Enter}F1{Enter}2{Enter}{Enter}{Enter}{Enter}'
      '{Enter}{Enter}{Enter}{Enter}QY'),
     ('mono-refused', 'plasma', 'mono', 'x'),
-    ('ega-lab-pcx', 'quarter', 'ega', 'xG{Enter}LNCR+DP{Esc}QY'),
+    ('ega-lab-pcx', 'quarter', 'ega', 'xG{Enter}YLNCR+DP{Esc}QY'),
 ]
 
 TOKEN = re.compile(r'\{\{|\}\}|\{[^}]*\}|.', re.S)
