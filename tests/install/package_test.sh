@@ -11,10 +11,9 @@
 #     then leaves the root with exactly the packages it started with.
 # Exits 77 (skipped) when not root, when a tool is missing, or when the Debian package
 # registry cannot be reached. Set HUEMILL_INSTALL_SHOTS=DIR to keep the window's screenshot.
-# Usage: package_test.sh BUILD-DIR SOURCE-DIR
+# Usage: package_test.sh BUILD-DIR
 set -u
 build=$(realpath "$1")
-source_dir=$(realpath "$2")
 
 [[ $(id -u) == 0 ]] || { echo "SKIP: making and entering a Debian root needs root"; exit 77; }
 for tool in cpack dpkg-shlibdeps lintian mmdebstrap desktop-file-validate python3; do
@@ -23,7 +22,7 @@ done
 
 work=$(mktemp -d /tmp/huemill-package.XXXXXX)
 root="$work/root"
-xvfb= window=
+xvfb='' window=''
 cleanup() {
   [[ -n $window ]] && kill "$window" 2>/dev/null && wait "$window" 2>/dev/null
   [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
@@ -38,17 +37,20 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 fail() {
   echo "FAIL: $*"
   exit 1
 }
 started=$SECONDS
 step() { echo "== $* ($((SECONDS - started)) s)"; }
-# Runs a command in the root with a clean environment.
-in_root() {
-  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
-    DEBIAN_FRONTEND=noninteractive "$@"
+# Runs a command in the root with a clean environment (in place of the caller, so that a
+# background run's process id is the command's own).
+exec_in_root() {
+  exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
+in_root() { (exec_in_root "$@"); }
 # A failed download means the registry is out of reach: skip, naming the line that says so.
 unreachable() {
   grep -m1 -E "Could not resolve|Temporary failure resolving|Failed to fetch|Unable to connect|Could not connect|Network is unreachable|Connection timed out" "$1"
@@ -83,7 +85,10 @@ desktop-file-validate "$work/contents/usr/share/applications/huemill.desktop" ||
   fail "desktop-file-validate rejects the desktop entry"
 
 step "a fresh Debian 12 root (mmdebstrap)"
-fetch_or_skip "$work/mmdebstrap.log" mmdebstrap --variant=apt --include=man-db bookworm "$root"
+fetch_or_skip "$work/mmdebstrap.log" timeout 400 mmdebstrap --variant=apt --include=man-db bookworm "$root"
+# No service a package brings is started in the root.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/sbin/policy-rc.d"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys"
 mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
@@ -92,7 +97,9 @@ in_root dpkg-query -W -f '${Package}\n' | sort >"$work/packages-before"
 step "apt-get install ./huemill_3.0_amd64.deb"
 cp "$deb" "$root/tmp/"
 fetch_or_skip "$work/update.log" in_root apt-get update
-fetch_or_skip "$work/install.log" in_root apt-get install -y /tmp/huemill_3.0_amd64.deb
+fetch_or_skip "$work/install.log" timeout 300 chroot "$root" /usr/bin/env -i \
+  PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y /tmp/huemill_3.0_amd64.deb
 in_root dpkg -L huemill | sort >"$work/listed"
 grep -qx /usr/lib/huemill/huemill-hosts.so "$work/listed" || fail "the package lists no hosts module"
 missing=$(in_root sh -c 'ldd /usr/bin/huemill /usr/lib/huemill/*.so' | grep 'not found')
@@ -162,7 +169,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v imp
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
   printf '{shot /tmp/startup.png}xQY' | in_root sh -c 'cd /tmp && huemill --display=headless --keys=-' ||
     fail "the headless start-up screen"
-  in_root sh -c "cd /tmp && DISPLAY=$display SDL_AUDIODRIVER=dummy exec huemill --display=window" \
+  (exec_in_root sh -c "cd /tmp && DISPLAY=$display SDL_AUDIODRIVER=dummy exec huemill --display=window") \
     2>"$work/window.err" &
   window=$!
   for ((i = 0; i < 300; i++)); do
