@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages HUEMILL needs, calling apt-get only when something is missing.
-# usage: scripts/install-packages.sh program|test
+# usage: scripts/install-packages.sh program|package|test
 set -euo pipefail
 
 program_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-data)
+package_packages=(dpkg-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm-14
-               xvfb xauth xdotool imagemagick x11-utils tmux libgif-dev python3 python3-pil netpbm)
+               xvfb xauth xdotool imagemagick x11-utils tmux libgif-dev python3 python3-pil netpbm
+               mmdebstrap lintian desktop-file-utils man-db)
 
 case "${1:-program}" in
   program) wanted=("${program_packages[@]}") ;;
-  test) wanted=("${program_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 program|test" >&2; exit 2 ;;
+  package) wanted=("${program_packages[@]}" "${package_packages[@]}") ;;
+  test) wanted=("${program_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 program|package|test" >&2; exit 2 ;;
 esac
 
 missing=()

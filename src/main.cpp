@@ -118,14 +118,32 @@ std::optional<std::string> ReadScriptText(const std::string& path) {
   return text.str();
 }
 
-// The hosts module beside the program, loaded once and kept for the whole run.
+// A loadable module of the program: beside it in the build folder, or in ../lib/huemill/ of
+// an installed program, whatever the prefix. Empty when it is in neither place.
+std::string FindModule(std::string_view file) {
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return {};
+  const std::string_view program(self, static_cast<std::size_t>(length));
+  const std::string folder(program.substr(0, program.rfind('/') + 1));
+  for (const std::string_view place : {"", "../lib/huemill/"}) {
+    std::string path = folder;
+    path.append(place).append(file);
+    if (::access(path.c_str(), R_OK) == 0) return path;
+  }
+  return {};
+}
+
+// The hosts module, loaded once and kept for the whole run.
 const hosts::HostModule* LoadHostModule(std::string& whyNot) {
   static const hosts::HostModule* module = nullptr;
   if (module != nullptr) return module;
-  char self[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
-  path = path.substr(0, path.rfind('/') + 1) + hosts::kHostModuleFile;
+  const std::string path = FindModule(hosts::kHostModuleFile);
+  if (path.empty()) {
+    whyNot = std::string(hosts::kHostModuleFile) +
+             " is neither beside the program nor in ../lib/huemill/";
+    return nullptr;
+  }
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     whyNot = ::dlerror();
