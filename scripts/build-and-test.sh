@@ -6,7 +6,8 @@ bash scripts/install-packages.sh test
 jobs="$(nproc)"
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Explicitly on: build-and-run.sh configures the same folder without them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DHUEMILL_TESTS=ON -DHUEMILL_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 
 echo "== tests"
