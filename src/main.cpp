@@ -1,7 +1,4 @@
 // HUEMILL: reads the command line, chooses the host once, and runs the screens.
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +17,9 @@
 #include "hosts/script_console.h"
 #include "platform/errors.h"
 #include "platform/key_script.h"
+#include "platform/modules.h"
 #include "shell/screens.h"
+#include "verbs/verbs.h"
 
 namespace {
 
@@ -30,6 +29,9 @@ constexpr std::string_view kVersion = "HUEMILL v3.0";
 constexpr std::string_view kUsage =
     "usage: huemill [--display=auto|window|terminal|headless] [--adapter=vga|ega|mono|cga]\n"
     "               [--keys=FILE] [--version] [--help]\n"
+    "       huemill import PICTURE... [--fit | --fill | --stretch] [--dir DIR] [--gif]\n"
+    "       huemill convert PICTURE... --mode KEY [OPTIONS]   (huemill import --help, convert "
+    "--help)\n"
     "\n"
     "  --display=KIND  where to show the screen: a window, the terminal, or nowhere (headless);\n"
     "                  auto (the default) takes the first that works in that order\n"
@@ -122,19 +124,12 @@ std::optional<std::string> ReadScriptText(const std::string& path) {
 const hosts::HostModule* LoadHostModule(std::string& whyNot) {
   static const hosts::HostModule* module = nullptr;
   if (module != nullptr) return module;
-  char self[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
-  path = path.substr(0, path.rfind('/') + 1) + hosts::kHostModuleFile;
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    whyNot = ::dlerror();
-    return nullptr;
-  }
   using Entry = const hosts::HostModule* (*)();
-  const auto entry = reinterpret_cast<Entry>(::dlsym(handle, hosts::kHostModuleEntry));
-  if (entry == nullptr || entry()->version != hosts::kHostModuleVersion) {
-    whyNot = path + " is not this program's hosts module";
+  const auto entry = reinterpret_cast<Entry>(
+      platform::FindModuleEntry(hosts::kHostModuleFile, hosts::kHostModuleEntry, whyNot));
+  if (entry == nullptr) return nullptr;
+  if (entry()->version != hosts::kHostModuleVersion) {
+    whyNot = std::string(hosts::kHostModuleFile) + " is not this program's hosts module";
     return nullptr;
   }
   module = entry();
@@ -199,6 +194,9 @@ std::unique_ptr<platform::Console> OpenHost(DisplayChoice choice,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = verbs::RunVerb(std::span<char* const>(argv, static_cast<std::size_t>(argc)))) {
+    return *status;
+  }
   Options options;
   if (auto status = ParseOptions(argc, argv, options)) return *status;
 
