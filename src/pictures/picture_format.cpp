@@ -277,7 +277,7 @@ PictureHeader ReadPictureHeader(Bytes bytes, std::string_view name) {
 
 std::string JudgePictureHeader(const PictureHeader& header) {
   if (header.format == PictureFormat::Unknown) return "is not a picture of a format HUEMILL reads";
-  if (!header.sized) return "ends inside its header";
+  if (!header.sized) return "has a header that ends early or is broken";
   const std::string size = std::to_string(header.width) + " x " + std::to_string(header.height);
   if (header.width <= 0 || header.height <= 0) return "has no pixels (" + size + ")";
   if (header.width > kMaxPictureSide || header.height > kMaxPictureSide ||

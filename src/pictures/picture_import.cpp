@@ -1,6 +1,7 @@
 #include "pictures/picture_import.h"
 
 #include "pictures/jpeg_decoder.h"
+#include "pictures/png_decoder.h"
 #include "pictures/work_picture.h"
 
 namespace huemill::pictures {
@@ -16,6 +17,8 @@ std::string ImportPicture(std::span<const std::uint8_t> bytes, std::string_view 
     const int shrink =
         ShrinkFactor(static_cast<int>(header.width), static_cast<int>(header.height), framing);
     why = DecodeJpeg(bytes, shrink, picture);
+  } else if (header.format == PictureFormat::Png) {
+    why = DecodePng(bytes, picture);
   } else {
     why = decodeOther(bytes, header.format, picture);
   }

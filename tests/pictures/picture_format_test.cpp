@@ -302,7 +302,7 @@ TEST(PictureHeaderTest, JudgementBeforeDecoding) {
        "is 30000 x 30000 pixels, more than HUEMILL decodes (16384 a side, 100 megapixels)"},
       {{PictureFormat::Gif, true, 0, 0}, "has no pixels (0 x 0)"},
       {{PictureFormat::Bmp, true, 640, 0}, "has no pixels (640 x 0)"},
-      {{PictureFormat::Jpeg, false, 0, 0}, "ends inside its header"},
+      {{PictureFormat::Jpeg, false, 0, 0}, "has a header that ends early or is broken"},
       {{}, "is not a picture of a format HUEMILL reads"},
   };
   for (const Case& c : cases) {

@@ -46,21 +46,51 @@ TEST(VerbOptionsTest, ConvertTakesValuesAsTheScreensDo) {
     int screenWidth, screenHeight, factor, modeNumber;
   };
   const std::vector<Case> cases = {
-      {{"p.gif", "--mode", "4", "--gif", "o.gif"}, display::ModeChoice::Vga640x480, 'X', 640, 480,
-       100, 0},
+      {{"p.gif", "--mode", "4", "--gif", "o.gif"},
+       display::ModeChoice::Vga640x480,
+       'X',
+       640,
+       480,
+       100,
+       0},
       // The Laboratory keeps at most 70 %; factors are rounded half to even.
       {{"p.gif", "--mode=l", "--factor", "100", "--gif", "o.gif"},
-       display::ModeChoice::Laboratory, 'X', 640, 350, 70, 0},
+       display::ModeChoice::Laboratory,
+       'X',
+       640,
+       350,
+       70,
+       0},
       {{"p.gif", "--mode", "1", "--factor", "42.5", "--gif", "o.gif"},
-       display::ModeChoice::Ega320x200, 'X', 320, 200, 42, 0},
+       display::ModeChoice::Ega320x200,
+       'X',
+       320,
+       200,
+       42,
+       0},
       // A card preset sets its own mode and screen.
-      {{"p.gif", "--mode", "t", "--pcx", "d"}, display::ModeChoice::Extended, 'T', 800, 600, 100,
+      {{"p.gif", "--mode", "t", "--pcx", "d"},
+       display::ModeChoice::Extended,
+       'T',
+       800,
+       600,
+       100,
        0x29},
       // The user mode: 640 × 480 unless a size is given; the size as the set-up screen reads it.
-      {{"p.gif", "--mode", "X", "--png", "o.png"}, display::ModeChoice::Extended, 'X', 640, 480,
-       100, 0x25},
+      {{"p.gif", "--mode", "X", "--png", "o.png"},
+       display::ModeChoice::Extended,
+       'X',
+       640,
+       480,
+       100,
+       0x25},
       {{"p.gif", "--mode", "X", "--size", "1024x&H300", "--png", "o.png"},
-       display::ModeChoice::Extended, 'X', 1024, 768, 100, 0x25},
+       display::ModeChoice::Extended,
+       'X',
+       1024,
+       768,
+       100,
+       0x25},
   };
   for (const Case& c : cases) {
     const auto parsed = ParseConvertOptions(c.arguments);
@@ -76,8 +106,8 @@ TEST(VerbOptionsTest, ConvertTakesValuesAsTheScreensDo) {
 }
 
 TEST(VerbOptionsTest, ConvertTuneAsFineTuningTakesIt) {
-  const auto parsed =
-      ParseConvertOptions({"p.gif", "--mode", "3", "--gif", "o.gif", "--tune", "150,,0,250,12.5,,,-3,0"});
+  const auto parsed = ParseConvertOptions(
+      {"p.gif", "--mode", "3", "--gif", "o.gif", "--tune", "150,,0,250,12.5,,,-3,0"});
   ASSERT_EQ(parsed.error, "");
   const separation::PlaneSettings& s = parsed.options.settings;
   using separation::Plane, separation::PlaneIndex;
@@ -102,7 +132,8 @@ TEST(VerbOptionsTest, ConvertMistakes) {
        "--mode wants a video-mode key: 1-4, L, 5-8, A, E, P, T, V or X"},
       {{"p.gif", "--mode", "44", "--gif", "o.gif"},
        "--mode wants a video-mode key: 1-4, L, 5-8, A, E, P, T, V or X"},
-      {{"p.gif", "--mode", "4"}, "nothing to write: give --gif, --pcx or --png, or their -dir forms"},
+      {{"p.gif", "--mode", "4"},
+       "nothing to write: give --gif, --pcx or --png, or their -dir forms"},
       {{"p.gif", "--mode", "4", "--gif"}, "--gif wants a value"},
       {{"p.gif", "--mode", "4", "--gif", "o.gif", "--gif-dir", "d"},
        "--gif and --gif-dir exclude each other"},
