@@ -4,7 +4,7 @@
 set -euo pipefail
 
 program_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-data
-                  libsdl2-image-dev libjpeg-dev libimagequant-dev libstb-dev)
+                  libsdl2-image-dev libjpeg-dev libgif-dev libimagequant-dev libstb-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm-14
                xvfb xauth xdotool imagemagick x11-utils tmux libgif-dev python3 python3-pil netpbm
                mate-backgrounds)

@@ -1,5 +1,5 @@
-// Every picture format SDL2_image reads but JPEG and PNG (GIF, BMP, TGA, WebP, TIFF, QOI, PNM, PCX,
-// XCF, LBM, XPM), decoded from memory into 8-bit RGBA.
+// Every picture format SDL2_image reads but JPEG, PNG and GIF (BMP, TGA, WebP, TIFF, QOI, PNM,
+// PCX, XCF, LBM, XPM), decoded from memory into 8-bit RGBA.
 #pragma once
 
 #include <cstdint>

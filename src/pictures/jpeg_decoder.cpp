@@ -1,12 +1,14 @@
 #include "pictures/jpeg_decoder.h"
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jerror.h>
-#include <jpeglib.h>
-
-#include <csetjmp>
+// jpeglib.h needs size_t and FILE declared before it, and jerror.h comes after it.
+// clang-format off
 #include <cstddef>
 #include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <csetjmp>
 
 #include "pictures/picture_format.h"
 

@@ -1,5 +1,6 @@
 #include "pictures/picture_import.h"
 
+#include "pictures/gif_decoder.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/png_decoder.h"
 #include "pictures/work_picture.h"
@@ -19,6 +20,8 @@ std::string ImportPicture(std::span<const std::uint8_t> bytes, std::string_view 
     why = DecodeJpeg(bytes, shrink, picture);
   } else if (header.format == PictureFormat::Png) {
     why = DecodePng(bytes, picture);
+  } else if (header.format == PictureFormat::Gif) {
+    why = DecodeGif(bytes, picture);
   } else {
     why = decodeOther(bytes, header.format, picture);
   }

@@ -1,6 +1,7 @@
 // The import of today's pictures: a picture file's bytes in, the work picture and its palette
-// out. The header is judged first, so an absurd size costs nothing; JPEG (at a reduced scale) and
-// PNG are decoded here, every other format by the decoder the caller hands in.
+// out. The header is judged first, so an absurd size costs nothing; JPEG (at a reduced scale), PNG
+// and GIF are decoded here with their own well-kept libraries, every other format by the decoder
+// the caller hands in.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace huemill::pictures {
 
-// Decodes a picture of a format other than JPEG and PNG into out; returns why it could not ("" when it
+// Decodes a picture of a format other than JPEG, PNG and GIF into out; returns why it could not ("" when it
 // could), as a sentence part after the file's name.
 using PictureDecoder = std::string (*)(std::span<const std::uint8_t> bytes, PictureFormat format,
                                        RgbaPicture& out);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 // jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 #include <png.h>
 
 #include <array>
-#include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
 
