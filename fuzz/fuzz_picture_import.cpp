@@ -3,7 +3,8 @@
 // work picture made. The first byte chooses the file's name (a Targa is known by its name only)
 // and the framing; the rest is the file. What must hold: a picture the header judgement refuses
 // is refused with exactly that reason and never decoded; any refusal is one line of text; a work
-// picture has palette levels 0–63.
+// picture has palette levels 0–63. Pictures above a quarter megapixel are only judged: decoding
+// and resampling them costs the fuzzer seconds, not coverage.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -25,6 +26,7 @@ void Require(bool condition) {
 }
 
 int decodes = 0;
+constexpr std::int64_t kLargestDecoded = 1 << 18;
 
 std::string CountingDecoder(std::span<const std::uint8_t> bytes, pictures::PictureFormat format,
                             pictures::RgbaPicture& out) {

@@ -28,9 +28,10 @@ constexpr int kHeight = input::kFrameHeight;
 constexpr int kPaletteEntries = 256;
 // Two low bits dropped: the palette's 6-bit levels.
 constexpr int kPosterizeBits = 2;
-// The quantiser's speed (1 slowest … 10): 6 costs little quality against the default 4 and
-// takes about half the time; the work picture is dithered to 16 colours afterwards anyway.
-constexpr int kQuantiserSpeed = 6;
+// The quantiser's speed (1 slowest … 10). On photos 7 takes a third to a half of the default 4's
+// time for about a fifth more error, which the separation's dither to 16 colours does not show;
+// from 8 on the error jumps.
+constexpr int kQuantiserSpeed = 7;
 
 struct AttrDeleter {
   void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
