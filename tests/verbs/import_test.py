@@ -7,7 +7,8 @@ the layout the B road reads, its picture is the photo framed as asked (compared 
 ImageMagick's own reduction of the photo), the GIF87a of --gif holds the same picture, and the
 screens take both the pair and the GIF to the same working copy. Bad pictures get one line on
 standard error naming the file and why, nothing is written, the other pictures go on, and a
-huge picture header costs no memory. Exits 77 (skipped) without ImageMagick or the photo.
+huge picture header costs no memory. Without the picture module beside the program, a GIF87a and
+a .BLD still convert. Exits 77 (skipped) without ImageMagick or the photo.
 
 usage: import_test.py PATH/TO/huemill
 """
@@ -216,6 +217,31 @@ def own_files(binary, work):
                                                     result.returncode))
 
 
+def without_module(binary, work):
+    """The program alone, without huemill-pictures.so beside it: a GIF87a and a pair convert as
+    ever, an import says why it cannot."""
+    alone = os.path.join(work, 'alone')
+    os.mkdir(alone)
+    shutil.copy(binary, os.path.join(alone, 'huemill'))
+    pair = os.path.join(work, 'out-photo-png')  # PHOTO.BLD, .PLT and .GIF from formats()
+    for picture in ('PHOTO.GIF', 'PHOTO.BLD'):
+        outputs = []
+        for program in (binary, os.path.join(alone, 'huemill')):
+            target = os.path.join(alone, 'out.gif')
+            result = run([program, 'convert', picture, '--mode', '3', '--gif', target], pair)
+            check(result.returncode == 0, '%s converts with %s (%r)' % (picture, program,
+                                                                       result.stderr))
+            if result.returncode == 0:
+                outputs.append(open(target, 'rb').read())
+                os.remove(target)
+        check(len(outputs) == 2 and outputs[0] == outputs[1],
+              '%s: the same GIF without the module' % picture)
+    result = run([os.path.join(alone, 'huemill'), 'import', 'photo.png'], work)
+    line = result.stderr.decode()
+    check(result.returncode == 1 and line.startswith('huemill: photo.png: cannot be imported: ')
+          and line.count('\n') == 1, 'an import without the module says why (%r)' % line)
+
+
 def main(argv):
     binary = os.path.abspath(argv[1])
     if shutil.which('convert') is None or not os.path.exists(PHOTO):
@@ -226,6 +252,7 @@ def main(argv):
         formats(binary, work)
         bad_pictures(binary, work)
         own_files(binary, work)
+        without_module(binary, work)
     finally:
         shutil.rmtree(work)
     print('%d failed' % len(FAILURES) if FAILURES else 'all import checks passed')
