@@ -44,12 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto framing = static_cast<pictures::Framing>((data[0] >> 1) % 3);
   const std::span<const std::uint8_t> bytes(data + 1, size - 1);
 
+  const pictures::PictureHeader header = pictures::ReadPictureHeader(bytes, name);
+  const std::string judgement = pictures::JudgePictureHeader(header);
+  if (judgement.empty() && header.width * header.height > kLargestDecoded) return 0;
   decodes = 0;
   palette.fill(0xFF);
   const std::string why =
       pictures::ImportPicture(bytes, name, framing, CountingDecoder, frame, palette);
-  const pictures::PictureHeader header = pictures::ReadPictureHeader(bytes, name);
-  const std::string judgement = pictures::JudgePictureHeader(header);
   if (!judgement.empty()) {
     Require(why == judgement);
     Require(decodes == 0);
