@@ -118,6 +118,9 @@ std::string ImportPictureFile(const std::string& path, pictures::Framing framing
 
 std::string ReadAnyPicture(const std::string& path, pictures::Framing framing,
                            shell::RunBuffers& b) {
+  // Every picture starts as the first of a run does: a palette the picture does not set is black
+  // (a GIF without a colour table, a short .PLT), not the previous picture's.
+  std::fill(b.paletteBuffer.begin(), b.paletteBuffer.end(), std::uint8_t{0});
   try {
     if (EndsWithIgnoringCase(path, ".BLD")) return ReadWorkFiles(path, b);
     const std::string start = FirstBytes(path, 6);
@@ -127,7 +130,6 @@ std::string ReadAnyPicture(const std::string& path, pictures::Framing framing,
   } catch (const platform::NumberedError& error) {
     return NumberedErrorText(error.code());
   }
-  std::fill(b.paletteBuffer.begin(), b.paletteBuffer.end(), std::uint8_t{0});
   return ImportPictureFile(path, framing, b.Frame(), b.Palette());
 }
 

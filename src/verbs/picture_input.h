@@ -19,7 +19,8 @@ std::string ImportPictureFile(const std::string& path, pictures::Framing framing
 // Reads the picture at path into the buffers' work picture and palette by the road its kind
 // takes: a name ending in .BLD (any case) the B road; a file beginning "GIF87a", or a .GIF name
 // that is not a GIF89a, the G road (whose refusals are the program's own, "IFBad GIF
-// siganture"); anything else ImportPictureFile. Returns why it could not; "" when it could.
+// siganture"); anything else ImportPictureFile. Each picture starts from a black palette, as the
+// first picture of a run does. Returns why it could not; "" when it could.
 std::string ReadAnyPicture(const std::string& path, pictures::Framing framing,
                            shell::RunBuffers& buffers);
 

@@ -153,10 +153,38 @@ def check_png(png, gif, screen):
         raise AssertionError('pHYs %r is not the pixel shape of a %dx%d screen' % (aspect, sw, sh))
 
 
+def batch_matches_single(binary, corpus):
+    """A picture converted after others in one call comes out as when converted alone: a GIF
+    without a colour table does not take the palette of the picture before it."""
+    work = tempfile.mkdtemp(prefix='huemill-batch-')
+    try:
+        for name in ('plasma', 'noglobal'):
+            put_input(name, corpus, work, binary)
+        for out in ('alone', 'batch'):
+            os.mkdir(os.path.join(work, out))
+        run([binary, 'convert', 'noglobal.gif', '--mode', '4', '--gif-dir', 'alone'], work)
+        run([binary, 'convert', 'plasma.gif', 'noglobal.gif', '--mode', '4', '--gif-dir', 'batch'],
+            work)
+        with open(os.path.join(work, 'alone', 'noglobal.GIF'), 'rb') as f:
+            alone = f.read()
+        with open(os.path.join(work, 'batch', 'noglobal.GIF'), 'rb') as f:
+            batch = f.read()
+        if alone != batch:
+            raise AssertionError('noglobal.GIF differs after plasma.gif in the same call')
+    finally:
+        shutil.rmtree(work)
+
+
 def main(argv):
     binary = os.path.abspath(argv[1])
     corpus = xc.build_corpus()
     failures = 0
+    try:
+        batch_matches_single(binary, corpus)
+        print('ok   batch-order')
+    except (AssertionError, RuntimeError, OSError) as error:
+        failures += 1
+        print('FAIL batch-order: %s' % error)
     for name, picture, arguments, tune, key, setup, palette, finish in CASES:
         if picture == 'photo' and not os.path.exists(PHOTO):
             print('skip %s: %s is missing (package mate-backgrounds)' % (name, PHOTO))
@@ -199,7 +227,7 @@ def main(argv):
             print('FAIL %s: %s' % (name, error))
         finally:
             shutil.rmtree(work)
-    print('%d passed, %d failed' % (len(CASES) - failures, failures))
+    print('%d passed, %d failed' % (len(CASES) + 1 - failures, failures))
     return 1 if failures else 0
 
 
