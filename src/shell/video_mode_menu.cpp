@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "display/display_adapter.h"
-#include "display/mode_presets.h"
 #include "separation/attribute_palette.h"
 #include "separation/separation_tables.h"
 #include "shell/display_road.h"
@@ -16,7 +15,6 @@ namespace huemill::shell {
 namespace {
 
 using display::DisplayMode;
-using display::ModeChoice;
 
 struct MenuLine {
   int row;

@@ -5,11 +5,8 @@
 #include <string_view>
 
 #include "display/display_adapter.h"
-#include "display/mode_presets.h"
-#include "output/gif_image.h"
 #include "platform/keys.h"
 #include "separation/attribute_palette.h"
-#include "separation/plane_renderer.h"
 #include "separation/separation_tables.h"
 #include "shell/display_road.h"
 #include "shell/run_files.h"
