@@ -1,4 +1,4 @@
-// HUEMILL: reads the command line, chooses the host once, and runs the screens.
+// HUEMILL: reads the command line, chooses the host once, and runs the screens (or a verb).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +30,7 @@ constexpr std::string_view kUsage =
     "usage: huemill [--display=auto|window|terminal|headless] [--adapter=vga|ega|mono|cga]\n"
     "               [--keys=FILE] [--version] [--help]\n"
     "       huemill import PICTURE... [--fit | --fill | --stretch] [--dir DIR] [--gif]\n"
-    "       huemill convert PICTURE... --mode KEY [OPTIONS]   (huemill import --help, convert "
-    "--help)\n"
+    "       huemill convert PICTURE... --mode KEY [OPTIONS]   (see huemill convert --help)\n"
     "\n"
     "  --display=KIND  where to show the screen: a window, the terminal, or nowhere (headless);\n"
     "                  auto (the default) takes the first that works in that order\n"
