@@ -1,9 +1,20 @@
 // Writes the seed corpus of the fuzz targets: small valid and nearly valid inputs of every kind
-// the targets read, made with the project's own memory-image writer and the test suite's GIF
-// and LZW builders.
-//   fuzz_seeds DIR  →  DIR/fuzz_gif_reader/…, DIR/fuzz_work_files/…, DIR/fuzz_key_script/…
+// the targets read, made with the project's own memory-image writer, the test suite's GIF and
+// LZW builders, and (for today's pictures) libpng, libjpeg and headers built by hand.
+//   fuzz_seeds DIR  →  DIR/fuzz_gif_reader/…, DIR/fuzz_work_files/…, DIR/fuzz_key_script/…,
+//                      DIR/fuzz_picture_import/…
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+#include <png.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -162,6 +173,153 @@ void KeyScriptSeeds() {
   Write(target, "not-utf8", "ab\xC3(");
 }
 
+void PutLe(Bytes& out, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// An 8 × 6 picture of red, green and blue ramps.
+constexpr int kSeedWidth = 8;
+constexpr int kSeedHeight = 6;
+std::uint8_t Sample(int x, int y, int channel) {
+  return static_cast<std::uint8_t>(channel == 0 ? x * 32 : channel == 1 ? y * 40 : 255 - x * 16);
+}
+
+Bytes Bmp() {
+  Bytes out = {'B', 'M'};
+  PutLe(out, 54 + kSeedWidth * kSeedHeight * 3, 4);
+  PutLe(out, 0, 4);
+  PutLe(out, 54, 4);  // where the pixels start
+  PutLe(out, 40, 4);  // info header
+  PutLe(out, kSeedWidth, 4);
+  PutLe(out, kSeedHeight, 4);
+  PutLe(out, 1, 2);   // planes
+  PutLe(out, 24, 2);  // bits per pixel
+  PutLe(out, 0, 4);   // no compression
+  out.resize(54, 0);
+  for (int y = kSeedHeight - 1; y >= 0; --y) {  // bottom row first; rows of 24 bytes need no pad
+    for (int x = 0; x < kSeedWidth; ++x) {
+      for (int c : {2, 1, 0}) out.push_back(Sample(x, y, c));
+    }
+  }
+  return out;
+}
+
+Bytes Tga(bool runLength) {
+  Bytes out = {0, 0, static_cast<std::uint8_t>(runLength ? 10 : 2)};
+  out.resize(12, 0);
+  PutLe(out, kSeedWidth, 2);
+  PutLe(out, kSeedHeight, 2);
+  out.push_back(24);
+  out.push_back(0x20);  // top row first
+  for (int y = 0; y < kSeedHeight; ++y) {
+    for (int x = 0; x < kSeedWidth; ++x) {
+      if (runLength) out.push_back(0);  // a raw packet of one pixel
+      for (int c : {2, 1, 0}) out.push_back(Sample(x, y, c));
+    }
+  }
+  return out;
+}
+
+Bytes Pnm() {
+  const std::string header = "P6\n8 6\n255\n";
+  Bytes out(header.begin(), header.end());
+  for (int y = 0; y < kSeedHeight; ++y) {
+    for (int x = 0; x < kSeedWidth; ++x) {
+      for (int c = 0; c < 3; ++c) out.push_back(Sample(x, y, c));
+    }
+  }
+  return out;
+}
+
+Bytes Png(int colourType) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + length);
+      },
+      nullptr);
+  const int channels = colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+  png_set_IHDR(png, info, kSeedWidth, kSeedHeight, 8, colourType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  Bytes row(static_cast<std::size_t>(kSeedWidth * channels));
+  for (int y = 0; y < kSeedHeight; ++y) {
+    for (int x = 0; x < kSeedWidth; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        row[static_cast<std::size_t>(x * channels + c)] =
+            c < 3 ? Sample(x, y, c) : static_cast<std::uint8_t>(x * 32);
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes Jpeg(bool progressive) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  Bytes row(16 * 3);
+  while (info.next_scanline < info.image_height) {
+    for (int x = 0; x < 16; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        row[static_cast<std::size_t>(x * 3 + c)] =
+            Sample(x / 2, static_cast<int>(info.next_scanline) / 3, c);
+      }
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+// The target's first byte chooses the name (bit 0: a Targa) and the framing (above it).
+void PictureSeeds() {
+  const std::string target = "fuzz_picture_import";
+  const auto write = [&](const std::string& name, std::uint8_t choice, const Bytes& picture) {
+    Bytes bytes = {choice};
+    bytes.insert(bytes.end(), picture.begin(), picture.end());
+    Write(target, name, bytes);
+  };
+  GifPicture gif89;
+  gif89.version = "89a";
+  gif89.screenWidth = 24;
+  gif89.screenHeight = 10;
+  gif89.bits = 3;
+  gif89.pixels = Pixels(24, 10, 8, 10);
+  gif89.beforeImage = {0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x02, 0x00};  // colour 2 transparent
+  write("png-rgb-fit", 0, Png(PNG_COLOR_TYPE_RGB));
+  write("png-rgba-fill", 2, Png(PNG_COLOR_TYPE_RGB_ALPHA));
+  write("jpeg-stretch", 4, Jpeg(false));
+  write("jpeg-progressive", 0, Jpeg(true));
+  write("gif89a-transparent", 2, huemill::testing::BuildGif(gif89));
+  write("bmp", 0, Bmp());
+  write("tga", 1, Tga(false));
+  write("tga-run-length", 3, Tga(true));
+  write("pnm", 4, Pnm());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,5 +331,6 @@ int main(int argc, char** argv) {
   GifSeeds();
   WorkFileSeeds();
   KeyScriptSeeds();
+  PictureSeeds();
   return 0;
 }

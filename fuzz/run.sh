@@ -6,7 +6,8 @@
 # usage: fuzz/run.sh [--seconds N] [--build DIR] [TARGET ...]
 #   --seconds N  time per target (default 20)
 #   --build DIR  build directory (default build-fuzz)
-#   TARGET       fuzz_gif_reader, fuzz_work_files, fuzz_key_script (default: all three)
+#   TARGET       fuzz_gif_reader, fuzz_work_files, fuzz_key_script, fuzz_picture_import
+#                (default: all four)
 # The corpus each run grows is kept in BUILD/fuzz/corpus/TARGET for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,7 @@ while [[ $# -gt 0 ]]; do
     *) echo "usage: $0 [--seconds N] [--build DIR] [TARGET ...]" >&2; exit 2 ;;
   esac
 done
-[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_gif_reader fuzz_work_files fuzz_key_script)
+[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_gif_reader fuzz_work_files fuzz_key_script fuzz_picture_import)
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUEMILL_FUZZ=ON \

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the layers of src/: every folder includes only the folders below it that it stands on,
-# and the engine (display, input, separation, output) works on bytes and values only: no file
+# and the engine (display, input, separation, output, pictures) works on bytes and values only: no file
 # services, console, key scripts or hosts, no <fstream> or <filesystem>. Prints each offending
 # line and exits 1 when there is one.
 #
@@ -18,11 +18,14 @@ declare -A allowed=(
   [ui]="platform display"
   [shell]="platform display input separation output ui"
   [hosts]="platform display"
+  [pictures]="platform input"
+  [picture_module]="platform input pictures"
+  [verbs]="platform display input separation output ui shell pictures picture_module"
 )
-engine="display input separation output"
+engine="display input separation output pictures"
 # Headers of the ground the engine may not use: they touch files, the keyboard or the screen.
 engine_forbidden_headers="platform/files.h platform/console.h platform/key_script.h"
-engine_forbidden_system="fstream filesystem SDL.h"
+engine_forbidden_system="fstream filesystem SDL.h SDL2/SDL.h SDL_image.h SDL2/SDL_image.h"
 
 status=0
 complain() {

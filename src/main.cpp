@@ -1,7 +1,4 @@
-// HUEMILL: reads the command line, chooses the host once, and runs the screens.
-#include <dlfcn.h>
-#include <unistd.h>
-
+// HUEMILL: reads the command line, chooses the host once, and runs the screens (or a verb).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +17,9 @@
 #include "hosts/script_console.h"
 #include "platform/errors.h"
 #include "platform/key_script.h"
+#include "platform/modules.h"
 #include "shell/screens.h"
+#include "verbs/verbs.h"
 
 namespace {
 
@@ -30,6 +29,8 @@ constexpr std::string_view kVersion = "HUEMILL v3.0";
 constexpr std::string_view kUsage =
     "usage: huemill [--display=auto|window|terminal|headless] [--adapter=vga|ega|mono|cga]\n"
     "               [--keys=FILE] [--version] [--help]\n"
+    "       huemill import PICTURE... [--fit | --fill | --stretch] [--dir DIR] [--gif]\n"
+    "       huemill convert PICTURE... --mode KEY [OPTIONS]   (see huemill convert --help)\n"
     "\n"
     "  --display=KIND  where to show the screen: a window, the terminal, or nowhere (headless);\n"
     "                  auto (the default) takes the first that works in that order\n"
@@ -118,41 +119,16 @@ std::optional<std::string> ReadScriptText(const std::string& path) {
   return text.str();
 }
 
-// A loadable module of the program: beside it in the build folder, or in ../lib/huemill/ of
-// an installed program, whatever the prefix. Empty when it is in neither place.
-std::string FindModule(std::string_view file) {
-  char self[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return {};
-  const std::string_view program(self, static_cast<std::size_t>(length));
-  const std::string folder(program.substr(0, program.rfind('/') + 1));
-  for (const std::string_view place : {"", "../lib/huemill/"}) {
-    std::string path = folder;
-    path.append(place).append(file);
-    if (::access(path.c_str(), R_OK) == 0) return path;
-  }
-  return {};
-}
-
 // The hosts module, loaded once and kept for the whole run.
 const hosts::HostModule* LoadHostModule(std::string& whyNot) {
   static const hosts::HostModule* module = nullptr;
   if (module != nullptr) return module;
-  const std::string path = FindModule(hosts::kHostModuleFile);
-  if (path.empty()) {
-    whyNot = std::string(hosts::kHostModuleFile) +
-             " is neither beside the program nor in ../lib/huemill/";
-    return nullptr;
-  }
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    whyNot = ::dlerror();
-    return nullptr;
-  }
   using Entry = const hosts::HostModule* (*)();
-  const auto entry = reinterpret_cast<Entry>(::dlsym(handle, hosts::kHostModuleEntry));
-  if (entry == nullptr || entry()->version != hosts::kHostModuleVersion) {
-    whyNot = path + " is not this program's hosts module";
+  const auto entry = reinterpret_cast<Entry>(
+      platform::FindModuleEntry(hosts::kHostModuleFile, hosts::kHostModuleEntry, whyNot));
+  if (entry == nullptr) return nullptr;
+  if (entry()->version != hosts::kHostModuleVersion) {
+    whyNot = std::string(hosts::kHostModuleFile) + " is not this program's hosts module";
     return nullptr;
   }
   module = entry();
@@ -217,6 +193,9 @@ std::unique_ptr<platform::Console> OpenHost(DisplayChoice choice,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = verbs::RunVerb(std::span<char* const>(argv, static_cast<std::size_t>(argc)))) {
+    return *status;
+  }
   Options options;
   if (auto status = ParseOptions(argc, argv, options)) return *status;
 

@@ -22,6 +22,10 @@ inline constexpr std::size_t kMemoryImageHeaderBytes = 7;
 // Where the working copy says its block lay: the 256-colour display memory.
 inline constexpr std::uint16_t kWorkingCopySegment = 0xA000;
 inline constexpr std::uint16_t kWorkingCopyOffset = 0x0000;
+// Where an imported picture's .PLT says its block lay: nowhere in particular, as loading ignores
+// it; a .BLD says the 256-colour display memory, like the working copy.
+inline constexpr std::uint16_t kPaletteSegment = 0x0000;
+inline constexpr std::uint16_t kPaletteOffset = 0x0000;
 
 // Loads the data of a memory-image file into place; returns the bytes stored. Error 54 when the
 // header is cut short (nothing stored) or the data are shorter than the length field (after

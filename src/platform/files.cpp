@@ -261,6 +261,21 @@ bool FileExists(const std::string& path) {
   return ordinary;
 }
 
+void MakeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return;
+  const int error = errno;
+  struct stat info {};
+  if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  RaiseErrno(error);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string FindNameIgnoringCase(const std::string& directory, const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return {};
   if (IsOrdinaryFile(directory + name)) return name;

@@ -86,6 +86,13 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path);
 // True when the file can be opened for reading (it is closed again at once).
 bool FileExists(const std::string& path);
 
+// Makes the directory (its parent must exist); an existing directory of that name is fine.
+// Raises the numbered error of a failure.
+void MakeDirectory(const std::string& path);
+
+// True when both paths name one existing file (the same device and inode), whatever the names.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The name of an ordinary file in directory that equals name without regard to case; the exact
 // name is preferred. Empty when there is none. directory ends with '/' or is empty (current).
 std::string FindNameIgnoringCase(const std::string& directory, const std::string& name);

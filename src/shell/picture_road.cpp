@@ -13,6 +13,7 @@
 #include "input/lzw_decoder.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "shell/display_road.h"
 #include "shell/run_files.h"
 #include "shell/screens.h"
 #include "shell/traps.h"
@@ -63,33 +64,25 @@ void AskForPath(Session& s) {
 
 // Decodes the open GIF into the WorkFrame: on the 256-colour screen when it exists, so the
 // picture builds up visibly, then copied across. Returns false when no image was found.
-bool DecodeToWorkFrame(Session& s, platform::ByteSource& file, const input::GifScreen& screen,
-                       bool directPlacement) {
+bool DecodeToWorkFrame(Session& s, platform::ByteSource& file, const input::GifScreen& screen) {
   RunBuffers& b = *s.buffers;
-  input::LzwDecoder decoder;
-  if (!directPlacement) {
-    input::BuildResampleMaps(screen.width, screen.height, b.columnMap, b.rowMap);
-    decoder.LoadColumnMap(b.columnMap, screen.width);
-    decoder.LoadRowMap(b.rowMap, screen.height);
-  }
   const bool onScreen = !s.mode13Unavailable;
   input::FrameSpan target = b.Frame();
-  ui::Pc* const pc = &s.pc;
+  input::DecodeHooks hooks;
   if (onScreen) {
     s.pc.display.SetVideoMode(display::kModeVga320x200x256);
     s.pc.display.LoadDacTable(b.Palette());
     target = s.pc.display.LinearMemory();
-    decoder.SetHooks({pc, [](void* c, int) { static_cast<ui::Pc*>(c)->console.Refresh(); },
-                      [](void* c, input::ConstPaletteSpan palette) {
-                        static_cast<ui::Pc*>(c)->display.LoadDacTable(palette);
-                      }});
+    hooks = {&s.pc, [](void* c, int) { static_cast<ui::Pc*>(c)->console.Refresh(); },
+             [](void* c, input::ConstPaletteSpan palette) {
+               static_cast<ui::Pc*>(c)->display.LoadDacTable(palette);
+             }};
   } else {
     // The screen path starts from a cleared screen; start the memory path from a cleared frame
     // too, so no earlier picture shows through where this one writes nothing.
     std::fill(target.begin(), target.end(), std::uint8_t{0});
   }
-  decoder.SetDecodeTarget(target, directPlacement, b.stringTable, b.readBuffer);
-  s.errorMessage = input::ReadImageBlock(file, decoder, b.Palette());
+  s.errorMessage = DecodeGifImage(file, screen, b, target, hooks);
   if (!s.errorMessage.empty()) return false;
   if (onScreen) {
     const auto screenMemory = s.pc.display.LinearMemory();
@@ -126,11 +119,9 @@ Screen ReadGif(Session& s, const std::string& name) {
   if (!s.errorMessage.empty()) platform::RaiseError(platform::kBadFileMode);
   const input::GifScreen& screen = header.screen;
 
-  bool directPlacement = true;
   const bool otherSize = screen.width != 320 || screen.height != 200;
   if (screen.colours < 256 && otherSize) {
     ui::AlertTones(s.pc);
-    directPlacement = false;
     const std::string question = SizeText(screen) + " GIF found.  " +
                                  std::string(AdviceFor(screen.colours)) + "  Continue [Y/n]";
     ui::ShowMessageBox(s.pc, question, ui::kMessageRow, ui::kYellow);
@@ -142,11 +133,10 @@ Screen ReadGif(Session& s, const std::string& name) {
     ui::ShowMessageBox(s.pc, SizeText(screen) + " GIF found.  NIPPER recommended.  Continue [Y/n]",
                        ui::kMessageRow, ui::kYellow);
     if (ui::ReadUpperKey(s.pc) == 'N') return Screen::MainMenu;
-    directPlacement = false;
   }
   ShowDecoding(s);
   InstallTrap(s, Trap::Picture);
-  if (!DecodeToWorkFrame(s, file, screen, directPlacement)) {
+  if (!DecodeToWorkFrame(s, file, screen)) {
     InstallTrap(s, Trap::Fatal);
     platform::RaiseError(platform::kBadFileMode);
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "input/memory_image.h"
+#include "output/indexed_gif.h"
 #include "output/pcx_encoder.h"
 #include "output/pcx_planes.h"
+#include "output/png_planes.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -47,6 +49,23 @@ std::vector<platform::FileIdentity> LoadWorkFiles(const std::string& directory,
   input::LoadMemoryImage(picture, frame);
   read.push_back(picture.Identity());
   return read;
+}
+
+void SaveWorkFiles(const std::string& directory, const std::string& name,
+                   input::ConstFrameSpan frame, input::ConstPaletteSpan palette) {
+  platform::OutputFile picture(directory + name + ".BLD");
+  input::SaveMemoryImage(picture, frame, input::kWorkingCopySegment, input::kWorkingCopyOffset);
+  platform::OutputFile colours(directory + name + ".PLT");
+  input::SaveMemoryImage(colours, palette, input::kPaletteSegment, input::kPaletteOffset);
+  picture.Commit();
+  colours.Commit();
+}
+
+void SaveWorkPictureGif(const std::string& path, input::ConstFrameSpan frame,
+                        input::ConstPaletteSpan palette) {
+  platform::OutputFile file(path);
+  output::WriteIndexedGif(frame, input::kFrameWidth, input::kFrameHeight, palette, file);
+  file.Commit();
 }
 
 void SaveWorkingCopy(input::ConstFrameSpan frame) {
@@ -102,6 +121,13 @@ void SaveGifFile(display::DisplayAdapter& adapter, const std::string& path,
   if (std::clamp(job.outputWidth, 0, 0xFFFF) > 0 && std::clamp(job.outputHeight, 0, 0xFFFF) > 0) {
     adapter.ReadPixel(0, 0);
   }
+}
+
+void SavePngFile(const display::DisplayAdapter& adapter, const std::string& path,
+                 const output::GifImageJob& job) {
+  platform::OutputFile file(path);
+  output::WritePngImage(adapter, job, file);
+  file.Commit();
 }
 
 void SavePlaneFiles(display::DisplayAdapter& adapter, const std::string& outputPath, int width,

@@ -32,6 +32,17 @@ std::vector<platform::FileIdentity> LoadWorkFiles(const std::string& directory,
                                                   input::PaletteBufferSpan paletteBuffer,
                                                   input::FrameSpan frame);
 
+// Writes a work picture and its palette as the pair directory + name + ".BLD" and
+// directory + name + ".PLT", in the layout LoadWorkFiles reads. Both are written out before
+// either takes its name, and each replaces an older file only once complete.
+void SaveWorkFiles(const std::string& directory, const std::string& name,
+                   input::ConstFrameSpan frame, input::ConstPaletteSpan palette);
+
+// Writes a work picture as a 320 × 200 GIF87a with its 256-entry palette at path, replacing a
+// file of that name only once the new one is complete.
+void SaveWorkPictureGif(const std::string& path, input::ConstFrameSpan frame,
+                        input::ConstPaletteSpan palette);
+
 // Writes frame to "temp.bld" in the current directory: 64007 bytes, replacing the old copy
 // only once the new one is complete.
 void SaveWorkingCopy(input::ConstFrameSpan frame);
@@ -62,6 +73,12 @@ void RequireFreeSpace(const std::string& directory, int width, int height, float
 // name only once the new one is complete. The planes are not changed; the read plane ends at 0
 // as after ReadPixel.
 void SaveGifFile(display::DisplayAdapter& adapter, const std::string& path,
+                 const output::GifImageJob& job);
+
+// Writes the 16-colour PNG of the screen's top-left W × H pixels at path, with the pixel
+// proportions of the job's screen, replacing a file of that name only once the new one is
+// complete. The planes are not changed.
+void SavePngFile(const display::DisplayAdapter& adapter, const std::string& path,
                  const output::GifImageJob& job);
 
 // Saves the four plane files into outputPath (a directory ending in '/', or empty for the

@@ -7,6 +7,7 @@
 
 #include "display/mode_presets.h"
 #include "platform/files.h"
+#include "shell/display_road.h"
 #include "shell/screens.h"
 #include "shell/traps.h"
 #include "ui/text_screen.h"
@@ -222,23 +223,9 @@ void ShowSetUpNotes(Session& s) {
 SetUpOutcome RunSetUpScreen(Session& s) {
   DisplayMode& m = s.displayMode;
   for (;;) {
-    if (m.choice == ModeChoice::Extended) {
-      if (const auto preset = display::FindCardPreset(m.card)) {
-        m.modeNumber = preset->modeNumber;
-        m.screenWidth = preset->screenWidth;
-        m.screenHeight = preset->screenHeight;
-      } else if (m.modeNumber == 0) {
-        m.modeNumber = display::kDefaultUserMode;
-        m.screenWidth = display::kDefaultUserWidth;
-        m.screenHeight = display::kDefaultUserHeight;
-      }
-    }
-    if (m.resizingFactor == 0) m.resizingFactor = 100;
+    ApplySetUpDefaults(m);
     if (s.outputName.empty()) s.outputName = "NONAME";
     if (s.outputPath.empty()) s.outputPath = GetCurrentPath();
-    if (m.choice == ModeChoice::Laboratory && m.resizingFactor > display::kLaboratoryFactorLimit) {
-      m.resizingFactor = display::kLaboratoryFactorLimit;
-    }
     DrawSetUp(s);
     const std::uint8_t key = ui::ReadUpperKey(s.pc);
     if (key == 'H') {

@@ -3,10 +3,9 @@
 #include <string_view>
 
 #include "display/display_adapter.h"
-#include "display/mode_presets.h"
 #include "separation/attribute_palette.h"
-#include "separation/plane_renderer.h"
 #include "separation/separation_tables.h"
+#include "shell/display_road.h"
 #include "shell/run_files.h"
 #include "shell/screens.h"
 #include "shell/traps.h"
@@ -15,9 +14,7 @@
 namespace huemill::shell {
 namespace {
 
-using display::DisplayAdapter;
 using display::DisplayMode;
-using display::ModeChoice;
 
 struct MenuLine {
   int row;
@@ -67,62 +64,14 @@ void DrawMenu(ui::Pc& pc) {
   pc.console.Refresh();
 }
 
-// The standard keys: what the dispatch stores and the mode the menu enters.
-struct StandardChoice {
-  char key;
-  ModeChoice choice;
-  std::string_view adapterName;
-  std::string_view modeName;
-  int screenWidth, screenHeight;
-  int modeNumber;
-};
-
-constexpr std::array<StandardChoice, 5> kStandardChoices = {{
-    {'1', ModeChoice::Ega320x200, "EGA 32KB", "EGA 32KB", 320, 200, display::kModeEga320x200},
-    {'2', ModeChoice::Ega640x200, "EGA 64KB", "EGA 64KB", 640, 200, display::kModeEga640x200},
-    {'3', ModeChoice::Ega640x350, "EGA 128KB", "EGA 128KB", 640, 350, display::kModeEga640x350},
-    {'4', ModeChoice::Vga640x480, "VGA 256KB", "VGA 640x480", 640, 480, display::kModeVga640x480},
-    // The Laboratory runs on the 128 KB EGA mode of key "3".
-    {'L', ModeChoice::Laboratory, "EGA 128KB", "EGA 640x350", 640, 350, display::kModeEga640x350},
-}};
-
-constexpr std::string_view kUserAdapterName = "User EEGA";
-
 // The free space a display needs: W × H × 0.45 bytes, for the GIF it may save.
 constexpr float kViewShare = 0.45f;
-
-// Enters the mode of a standard key after its set-up screen, with its palette.
-void EnterStandardMode(Session& s, const StandardChoice& choice) {
-  DisplayAdapter& d = s.pc.display;
-  d.SetVideoMode(choice.modeNumber);
-  switch (choice.choice) {
-    case ModeChoice::Ega320x200:
-    case ModeChoice::Ega640x200:
-      // Attribute 8 shows black and fills the screen, so the WHT plane is set everywhere.
-      d.SetPaletteRegister(8, 0);
-      d.FloodFill(100, 100, 8);
-      separation::LoadTwoHundredLinePalette(s.attributePalette);
-      // The GIF's colour table says what the screen shows, and it shows attribute 8 black:
-      // every pixel without red, green or blue is attribute 8 here.
-      s.attributePalette.red[8] = s.attributePalette.green[8] = s.attributePalette.blue[8] = 0;
-      break;
-    case ModeChoice::Laboratory:
-      d.SetTextGrid(80, 43);
-      separation::LoadStandardPalette(s.attributePalette, d);
-      break;
-    default:
-      separation::LoadStandardPalette(s.attributePalette, d);
-      break;
-  }
-  s.pc.console.Refresh();
-}
 
 // After the set-up screen: the output size, the free-space check, and on to the view. The
 // file-error trap is in force from the check through the view and its saves.
 Screen StartView(Session& s) {
   DisplayMode& m = s.displayMode;
-  display::ComputeOutputSize(m);
-  separation::BuildScreenColumnMap(m.outputWidth, s.buffers->columnMap);
+  PrepareOutput(m, s.buffers->columnMap);
   InstallTrap(s, Trap::FileError);
   RequireFreeSpace(s.outputPath, m.outputWidth, m.outputHeight, kViewShare);
   return Screen::View;
@@ -138,31 +87,20 @@ Screen RunVideoModeMenu(Session& s) {
   DrawMenu(s.pc);
   DisplayMode& m = s.displayMode;
   for (;;) {
-    char key = static_cast<char>(ui::ReadUpperKey(s.pc));
-    if (const auto preset = display::FindCardPreset(key)) {
-      m.card = key;
-      m.adapterName = preset->adapterName;
-      key = 'X';
-    } else {
-      m.card = 'X';
-      m.adapterName = kUserAdapterName;
-    }
-    for (const auto& choice : kStandardChoices) {
-      if (choice.key != key) continue;
-      m.choice = choice.choice;
-      m.adapterName = choice.adapterName;
-      m.modeName = choice.modeName;
-      m.screenWidth = choice.screenWidth;
-      m.screenHeight = choice.screenHeight;
-      const SetUpOutcome outcome = RunSetUpScreen(s);
-      EnterStandardMode(s, choice);
-      return outcome == SetUpOutcome::Continue ? StartView(s) : Screen::VideoModeMenu;
+    const char key = static_cast<char>(ui::ReadUpperKey(s.pc));
+    switch (ChooseDisplay(m, key)) {
+      case DisplayKey::Standard: {
+        const SetUpOutcome outcome = RunSetUpScreen(s);
+        EnterStandardMode(s.pc.display, s.attributePalette, m.choice);
+        s.pc.console.Refresh();
+        return outcome == SetUpOutcome::Continue ? StartView(s) : Screen::VideoModeMenu;
+      }
+      case DisplayKey::Extended:
+        return RunSetUpScreen(s) == SetUpOutcome::Continue ? StartView(s) : Screen::VideoModeMenu;
+      case DisplayKey::Other:
+        break;
     }
     switch (key) {
-      case 'X':
-        m.choice = ModeChoice::Extended;
-        m.modeName = m.adapterName;
-        return RunSetUpScreen(s) == SetUpOutcome::Continue ? StartView(s) : Screen::VideoModeMenu;
       case 'Q':
         return Screen::ConfirmExit;
       case 'N':

@@ -5,12 +5,10 @@
 #include <string_view>
 
 #include "display/display_adapter.h"
-#include "display/mode_presets.h"
-#include "output/gif_image.h"
 #include "platform/keys.h"
 #include "separation/attribute_palette.h"
-#include "separation/plane_renderer.h"
 #include "separation/separation_tables.h"
+#include "shell/display_road.h"
 #include "shell/run_files.h"
 #include "shell/screens.h"
 #include "ui/text_screen.h"
@@ -114,14 +112,17 @@ void PutSnapshot(Session& s, display::Combine combine) {
 
 // Each plane from a fresh working copy of "temp.bld", as the renderer turns the copy into the
 // plane's intensities: the same road for the whole picture and for the Laboratory's "D".
-void RenderPlanes(Session& s, std::span<const Plane> planes) {
-  const auto& m = s.displayMode;
-  for (const Plane plane : planes) {
+FreshCopy WorkingCopyFromFile(Session& s) {
+  return [&s] {
     LoadWorkingCopy(s.buffers->WorkingCopy());
-    separation::RenderPlane(s.pc.display, plane, s.buffers->WorkingCopy(), s.buffers->Palette(),
-                            s.planeSettings, s.buffers->columnMap, m.outputWidth, m.outputHeight);
-    s.pc.console.Refresh();
-  }
+    return s.buffers->WorkingCopy();
+  };
+}
+
+void RenderPlanes(Session& s, std::span<const Plane> planes) {
+  shell::RenderPlanes(s.pc.display, s.displayMode, planes, WorkingCopyFromFile(s),
+                      s.buffers->Palette(), s.planeSettings, s.buffers->columnMap,
+                      [&s] { s.pc.console.Refresh(); });
 }
 
 // "V": the area shows the snapshot's selected planes only, in their palette colours. The
@@ -150,16 +151,10 @@ void StartView(Session& s) {
   const auto& m = s.displayMode;
   display::DisplayAdapter& d = s.pc.display;
   const bool laboratory = m.choice == ModeChoice::Laboratory;
-  if (m.choice == ModeChoice::Extended) {
-    d.SetVideoMode(display::kModeEga640x350);
-    const auto preset = display::FindCardPreset(m.card);
-    d.SetExtendedMode(preset ? preset->entry : display::ExtendedEntry::Bios, m.modeNumber,
-                      m.screenWidth, m.screenHeight);
-    separation::LoadStandardPalette(s.attributePalette, d);
-  }
+  if (m.choice == ModeChoice::Extended) EnterExtendedMode(d, s.attributePalette, m);
   if (laboratory) d.FillRectangle(0, 0, kAreaRight, kAreaBottom, 0);
-  RenderPlanes(s, separation::PictureRenderOrder(d.CurrentModeKind()));
-  d.SelectPlanes(15, 0);
+  RenderPicture(d, m, WorkingCopyFromFile(s), s.buffers->Palette(), s.planeSettings,
+                s.buffers->columnMap, [&s] { s.pc.console.Refresh(); });
   if (laboratory) {
     DrawOptionsPanel(s);
     TakeSnapshot(s);
@@ -168,15 +163,9 @@ void StartView(Session& s) {
 }
 
 void SaveGif(Session& s) {
-  const auto& m = s.displayMode;
   const std::string path = s.outputPath + s.outputName + ".GIF";
   RefuseToReplacePicture(path, s.pictureFiles);
-  SaveGifFile(s.pc.display, path,
-              {.screenWidth = m.screenWidth,
-               .screenHeight = m.screenHeight,
-               .outputWidth = m.outputWidth,
-               .outputHeight = m.outputHeight,
-               .palette = s.attributePalette});
+  SaveGifFile(s.pc.display, path, GifJobFor(s.displayMode, s.attributePalette));
 }
 
 // The Laboratory's own keys; others are ignored.

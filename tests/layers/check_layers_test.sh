@@ -20,6 +20,9 @@ cases=(
   "platform/files.cpp|#include \"display/display_adapter.h\"|platform may not include display"
   "hosts/frame.cpp|#include \"shell/screens.h\"|hosts may not include shell"
   "ui/file_chooser.cpp|#include \"input/picture.h\"|ui may not include input"
+  "pictures/framing.cpp|#include \"display/display_adapter.h\"|pictures may not include display"
+  "pictures/picture_import.cpp|#include <SDL2/SDL_image.h>|<SDL2/SDL_image.h>"
+  "shell/view.cpp|#include \"verbs/verbs.h\"|shell may not include verbs"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line expected <<<"$entry"

@@ -186,5 +186,37 @@ TEST_F(FilesTest, FreeSpaceOfAMissingDirectoryIsItsParents) {
   EXPECT_NEAR(DiskFreeBytes(dir + "not/yet/there/"), here, here * 0.01);
 }
 
+TEST_F(FilesTest, SameFileComparesTheFileNotTheName) {
+  Touch("a.png");
+  Touch("b.png");
+  fs::create_hard_link(dir + "a.png", dir + "hard.png");
+  fs::create_symlink(dir + "a.png", dir + "soft.png");
+  fs::create_directory(dir + "sub");
+  struct Case {
+    std::string first, second;
+    bool same;
+  };
+  const Case cases[] = {
+      {dir + "a.png", dir + "a.png", true},
+      {dir + "a.png", dir + "sub/../a.png", true},
+      {dir + "a.png", dir + "hard.png", true},
+      {dir + "soft.png", dir + "a.png", true},
+      {dir + "a.png", dir + "b.png", false},
+      {dir + "a.png", dir + "missing.png", false},
+      {dir + "missing.png", dir + "missing.png", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SameFile(c.first, c.second), c.same) << c.first << " " << c.second;
+}
+
+TEST_F(FilesTest, MakeDirectoryAcceptsAnExistingOneOnly) {
+  MakeDirectory(dir + "planes");
+  EXPECT_TRUE(fs::is_directory(dir + "planes"));
+  MakeDirectory(dir + "planes");  // there already
+  Touch("file");
+  EXPECT_EQ(CodeOf([&] { MakeDirectory(dir + "file"); }), kFileAlreadyExists);
+  EXPECT_EQ(CodeOf([&] { MakeDirectory(dir + "missing/planes"); }), kFileNotFound);
+}
+
 }  // namespace
 }  // namespace huemill::platform
