@@ -108,6 +108,21 @@ void RenderLinear(const display::DisplayAdapter& display, RgbFrame& out) {
 
 }  // namespace
 
+bool HasBlinkingCells(const display::DisplayAdapter& display, const Fonts& fonts) {
+  if (!display.IsTextMode()) return false;
+  for (int row = 1; row <= display.TextRows(); ++row) {
+    for (int column = 1; column <= display.TextColumns(); ++column) {
+      const display::TextCell cell = display.CellAt(row, column);
+      if ((cell.attribute & 0x80) == 0) continue;
+      const std::uint8_t* glyph = &fonts.text[cell.character * kTextCellHeight];
+      for (int y = 0; y < kTextCellHeight; ++y) {
+        if (glyph[y] != 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
 void RenderFrame(const display::DisplayAdapter& display, const Fonts& fonts, bool blinkVisible,
                  bool showCursor, RgbFrame& out) {
   switch (display.CurrentModeKind()) {

@@ -33,4 +33,8 @@ constexpr std::uint32_t RgbOf(display::Rgb6 c) {
 void RenderFrame(const display::DisplayAdapter& display, const Fonts& fonts, bool blinkVisible,
                  bool showCursor, RgbFrame& out);
 
+// True when the screen looks different in the two blink phases: a text mode with a blinking
+// cell whose glyph has pixels. A host need not redraw for the phases otherwise.
+bool HasBlinkingCells(const display::DisplayAdapter& display, const Fonts& fonts);
+
 }  // namespace huemill::hosts
