@@ -14,6 +14,9 @@ namespace {
 constexpr char32_t kUpperHalfBlock = U'\u2580';
 constexpr std::uint8_t kNoticeAttribute = 0x07;  // grey on black, as DOS wrote its messages
 constexpr int kGlyphRows = 8;                    // text on graphics screens is 8 pixels high
+// xterm draws no sixel picture larger than this a side (its default limit), nothing at all.
+constexpr int kLargestSixelSide = 1000;
+constexpr char kKittyDeleteAll[] = "\x1b_Ga=d\x1b\\";  // every kitty picture on the screen
 
 bool IsBlankCharacter(std::uint8_t character) {
   return character == 0 || character == ' ' || character == 0xFF;
@@ -80,7 +83,9 @@ void TerminalPainter::Paint(const display::DisplayAdapter& display, const Fonts&
   const bool textMode = display.IsTextMode();
   if (!valid_ || textMode != textMode_ || display.ModeSerial() != modeSerial_ ||
       columns != columns_ || rows != rows_) {
+    if (protocol_ == PixelProtocol::Kitty) out += kKittyDeleteAll;  // a clear leaves its pictures
     out += "\x1b[0m\x1b[2J";
+    pictureValid_ = false;
     valid_ = true;
     textMode_ = textMode;
     modeSerial_ = display.ModeSerial();
@@ -98,10 +103,11 @@ void TerminalPainter::Paint(const display::DisplayAdapter& display, const Fonts&
     ComposeNotice(leastColumns, leastRows);
   } else if (textMode) {
     ComposeText(display);
-  } else {
+  } else if (!UsesPixels()) {
     ComposeGraphics(display, fonts);
   }
   Write(out);
+  if (!tooSmall_ && !textMode && UsesPixels()) PaintPicture(display, fonts, out);
 
   const int cursorRow = display.CursorRow() - 1;
   const int cursorColumn = display.CursorColumn() - 1;
@@ -112,6 +118,46 @@ void TerminalPainter::Paint(const display::DisplayAdapter& display, const Fonts&
   } else {
     out += "\x1b[?25l";
   }
+}
+
+void TerminalPainter::UsePixels(PixelProtocol protocol, int cellWidth, int cellHeight) {
+  if (cellWidth <= 0 || cellHeight <= 0) protocol = PixelProtocol::None;
+  if (protocol == protocol_ && cellWidth == cellWidth_ && cellHeight == cellHeight_) return;
+  protocol_ = protocol;
+  cellWidth_ = cellWidth;
+  cellHeight_ = cellHeight;
+  picture_ = protocol == PixelProtocol::None ? nullptr : std::make_unique<PixelPicture>(protocol);
+  valid_ = false;
+}
+
+// The screen as one picture in the largest 4:3 area of whole cells (for sixel at most 1000
+// pixels a side), the last row left free so that a sixel picture never scrolls the terminal. It is
+// written again only when the screen changed; the text drawn on the screen is in its pixels.
+void TerminalPainter::PaintPicture(const display::DisplayAdapter& display, const Fonts& fonts,
+                                   std::string& out) {
+  RenderFrame(display, fonts, true, false, frame_);
+  if (pictureValid_ && frame_.width == pictureShown_.width &&
+      frame_.height == pictureShown_.height && frame_.pixels == pictureShown_.pixels) {
+    return;
+  }
+  const int usableRows = std::max(1, rows_ - 1);
+  int width = columns_ * cellWidth_;
+  int height = usableRows * cellHeight_;
+  if (protocol_ == PixelProtocol::Sixel) {
+    width = std::min(width, kLargestSixelSide);
+    height = std::min(height, kLargestSixelSide);
+  }
+  const Area area = FitFourByThree(width, height);
+  const int columns = std::max(1, area.width / cellWidth_);
+  const int rows = std::max(1, area.height / cellHeight_);
+  if (protocol_ == PixelProtocol::Kitty) out += kKittyDeleteAll;
+  MoveTo((usableRows - rows) / 2, (columns_ - columns) / 2, out);
+  picture_->Append(frame_, columns, rows, cellWidth_, cellHeight_, out);
+  cursorRow_ = cursorColumn_ = -1;  // where a picture leaves the cursor differs by terminal
+  pictureShown_.width = frame_.width;
+  pictureShown_.height = frame_.height;
+  pictureShown_.pixels = frame_.pixels;
+  pictureValid_ = true;
 }
 
 void TerminalPainter::ComposeNotice(int leastColumns, int leastRows) {

@@ -2,11 +2,13 @@
 // go cell by cell in the 16 ANSI colours (blink as SGR 5), centred in the terminal; graphics
 // modes as 24-bit-colour half-block cells, each half the average colour of the screen pixels it
 // covers, in the terminal's largest 4:3 area, with the text the program drew on the picture
-// written over it as characters. A terminal smaller than the screen needs shows a one-line
-// notice instead. Only cells that changed since the last paint are written.
+// written over it as characters; or, in a terminal that takes pictures in pixels, as one such
+// picture. A terminal smaller than the screen needs shows a one-line notice instead. Only cells
+// that changed since the last paint are written, and a picture only when the screen changed.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "hosts/area_average.h"
 #include "hosts/fonts.h"
 #include "hosts/frame.h"
+#include "hosts/terminal_pixels.h"
 
 namespace huemill::hosts {
 
@@ -41,6 +44,11 @@ class TerminalPainter {
              bool showCursor, std::string& out);
   // Forgets what the terminal shows, so the next Paint clears it and draws every cell.
   void Invalidate() { valid_ = false; }
+  // Shows graphics screens as pictures in the protocol, the terminal's cells being cellWidth ×
+  // cellHeight pixels; PixelProtocol::None, or a cell size of 0, means half blocks.
+  void UsePixels(PixelProtocol protocol, int cellWidth, int cellHeight);
+  // True when graphics screens are shown as pictures in pixels.
+  bool UsesPixels() const { return protocol_ != PixelProtocol::None; }
 
  private:
   // What one terminal cell shows.
@@ -55,6 +63,7 @@ class TerminalPainter {
   void ComposeNotice(int columns, int rows);
   void ComposeText(const display::DisplayAdapter& display);
   void ComposeGraphics(const display::DisplayAdapter& display, const Fonts& fonts);
+  void PaintPicture(const display::DisplayAdapter& display, const Fonts& fonts, std::string& out);
   void ComposeGraphicsText(const display::DisplayAdapter& display, const Fonts& fonts, int areaX,
                            int areaY, int areaWidth, int areaHeight);
   Cell& Wanted(int row, int column) {
@@ -80,6 +89,12 @@ class TerminalPainter {
   enum class Pen : std::uint8_t { Unknown, Plain, Pc, Rgb } pen_ = Pen::Unknown;
   std::uint32_t penInk_ = 0;
   std::uint32_t penPaper_ = 0;
+  PixelProtocol protocol_ = PixelProtocol::None;
+  int cellWidth_ = 0;  // pixels of a terminal cell, for pictures in pixels
+  int cellHeight_ = 0;
+  std::unique_ptr<PixelPicture> picture_;
+  RgbFrame pictureShown_;      // the frame the picture on the terminal shows
+  bool pictureValid_ = false;  // a picture of pictureShown_ is on the terminal
   RgbFrame frame_;
   AreaAverager averager_;
   std::vector<std::uint32_t> halves_;  // the picture's area as half cells, row-major

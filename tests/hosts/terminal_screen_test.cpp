@@ -237,7 +237,9 @@ TEST(TerminalScreen, TextScreensAreCentredAndSmallTerminalsShowANotice) {
     }
     EXPECT_EQ(terminal.At(c.top, c.left).glyph, "A") << where;
     EXPECT_EQ(terminal.At(c.top + 24, c.left + 79).glyph, "Z") << where;
-    if (c.left > 0) EXPECT_EQ(terminal.At(c.top, c.left - 1).fg, 39) << where << ": left untouched";
+    if (c.left > 0) {
+      EXPECT_EQ(terminal.At(c.top, c.left - 1).fg, 39) << where << ": left untouched";
+    }
   }
 }
 
