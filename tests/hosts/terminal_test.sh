@@ -12,6 +12,12 @@ HUEMILL=$(realpath "${1:-build/huemill}")
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 [[ -x $HUEMILL ]] || { echo "FAIL: no executable at $HUEMILL"; exit 1; }
 
+# The program itself needs neither SDL2 nor libchafa: only the hosts module loads them.
+if linked=$(ldd "$HUEMILL" 2>/dev/null | grep -o 'libSDL2[^ ]*\|libchafa[^ ]*'); then
+  echo "FAIL: the program is linked to $linked"
+  exit 1
+fi
+
 work=$(mktemp -d)
 socket="huemill-test-$$-$RANDOM"
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
