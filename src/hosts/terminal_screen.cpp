@@ -301,13 +301,25 @@ void TerminalPainter::ComposeGraphicsText(const display::DisplayAdapter& display
       }
     }
   }
+  // In a terminal with fewer rows than the screen has text rows, two rows can fall on one cell
+  // row: the first keeps it, and a run that would write over its characters is left out rather
+  // than mixed into them.
+  std::vector<int> writtenBy(wanted_.size(), 0);  // the screen row whose text a cell shows
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Run& run = runs[i];
     const bool nextAlongside = i + 1 < runs.size() && runs[i + 1].screenRow == run.screenRow;
-    const int limit = std::max(run.from + 1, nextAlongside ? runs[i + 1].from : areaRight);
-    for (int screenColumn = run.first; screenColumn <= run.last; ++screenColumn) {
-      const int column = run.from + (screenColumn - run.first);
-      if (column >= limit || column >= areaRight) break;
+    const int limit = std::min(std::max(run.from + 1, nextAlongside ? runs[i + 1].from : areaRight),
+                               std::min(areaRight, run.from + run.last - run.first + 1));
+    const std::size_t rowStart = static_cast<std::size_t>(run.textRow) * columns_;
+    bool taken = false;
+    for (int column = run.from; column < limit; ++column) {
+      const int owner = writtenBy[rowStart + column];
+      taken = taken || (owner != 0 && owner != run.screenRow);
+    }
+    if (taken) continue;
+    for (int column = run.from; column < limit; ++column) {
+      const int screenColumn = run.first + (column - run.from);
+      writtenBy[rowStart + column] = run.screenRow;
       if (!inked[static_cast<std::size_t>(run.screenRow - 1) * screenColumns + screenColumn - 1]) {
         Wanted(run.textRow, column) = blank;
         continue;

@@ -421,6 +421,26 @@ TEST(TerminalScreen, TextOnAGraphicsScreenIsWrittenAsCharactersOverThePicture) {
   EXPECT_EQ(terminal.Play(out), 0);
 }
 
+TEST(TerminalScreen, TwoTextRowsOnOneCellRowAreNotMixed) {
+  // At 80 × 25 the Laboratory's 43 text rows fall on 25 cell rows: screen rows 20 and 21 both
+  // on cell row 11. The first keeps it whole; the second does not write into it.
+  const Fonts fonts = MarkedFonts();
+  display::DisplayAdapter display;
+  display.SetGraphicsFont(std::span<const std::uint8_t, 2048>(fonts.graphics));
+  display.SetVideoMode(display::kModeEga640x350);
+  display.SetTextGrid(80, 43);
+  display.SetTextColour(15);
+  display.PrintText(20, 59, "[U]ndo Changes");
+  display.PrintText(21, 59, "[D]ither IT");
+  TerminalPainter painter;
+  MiniTerminal terminal(80, 25);
+  std::string out;
+  painter.Paint(display, fonts, 80, 25, false, out);
+  terminal.Play(out);
+  // Screen column 59 starts at 464 of 640 pixels: 7 + 464 × 66 / 640 = 54.85, column 55.
+  EXPECT_EQ(RowText(terminal, 11, 55 + 14, 55), "[U]ndo Changes");
+}
+
 // The text without its SGR sequences.
 std::string PlainText(const std::string& ansi) {
   std::string plain;
