@@ -175,12 +175,11 @@ BENCHMARK(BM_RedrawFromTempBld_800x600)->Unit(benchmark::kMillisecond);
 void BM_TerminalFullRedraw_800x600(benchmark::State& state) {
   Job& job = JobWithScreen();
   const hosts::Fonts fonts;
-  hosts::TerminalPainter painter;
   std::string out;
   const int columns = static_cast<int>(state.range(0));
   const int rows = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    painter.Invalidate();
+    hosts::TerminalPainter painter;  // a fresh one: nothing shown, nothing averaged yet
     out.clear();
     painter.Paint(job.adapter, fonts, columns, rows, false, out);
     benchmark::DoNotOptimize(out.data());

@@ -34,7 +34,8 @@ constexpr auto kEscapeDelay = std::chrono::milliseconds(25);  // a lone ESC is t
 // it is sent at most this often; when the program waits for a key, at once.
 constexpr auto kPictureInterval = std::chrono::milliseconds(250);
 constexpr auto kAttributesWait = std::chrono::milliseconds(300);  // for the answer to ESC [ c
-constexpr int kPollSleepMs = 5;         // PollKey without a key: let the CPU rest
+constexpr auto kPollWait = std::chrono::milliseconds(50);  // PollKey waits for input at most this
+constexpr auto kIdleRepaint = std::chrono::seconds(1);  // polling loops see late drawing this often
 constexpr std::size_t kTypeAhead = 16;  // keys kept ahead of the program, as the PC's buffer
 constexpr int kBeepHz = 800;
 constexpr int kBeepTicks = 4;
@@ -207,13 +208,25 @@ class TerminalHost final : public platform::Console {
     }
   }
 
+  // Shows what the program drew (a frame's worth of time late at most) and waits a little for
+  // input, so a loop that polls does not keep a core busy.
   std::optional<Key> PollKey() override {
     ReadInput(0);
     ParsePending();
     if (!keys_.empty()) return TakeKey();
     ThrowIfQuitting();
-    if (Clock::now() - lastPresent_ >= kFrameTime) Present(false);
-    ReadInput(kPollSleepMs);  // keys arriving now are returned by the next call
+    const auto since = Clock::now() - lastPresent_;
+    if ((dirty_ && since >= kFrameTime) || since >= kIdleRepaint) Present(false);
+    auto wait = kPollWait;
+    if (dirty_) {
+      const auto untilFrame = kFrameTime - (Clock::now() - lastPresent_);
+      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(untilFrame),
+                        std::chrono::milliseconds(1), kPollWait);
+    }
+    ReadInput(static_cast<int>(wait.count()));
+    ParsePending();
+    if (!keys_.empty()) return TakeKey();
+    ThrowIfQuitting();
     return std::nullopt;
   }
 
@@ -228,6 +241,7 @@ class TerminalHost final : public platform::Console {
   }
 
   void Refresh() override {
+    dirty_ = true;
     if (Clock::now() - lastPresent_ >= kFrameTime) Present(false);
   }
 
@@ -305,7 +319,10 @@ class TerminalHost final : public platform::Console {
     if (fds[1].revents & POLLIN) {
       char messages[64];
       const ssize_t count = read(state.wakeRead, messages, sizeof messages);
-      if (count > 0) painter_.Invalidate();  // resized or resumed: draw everything again
+      if (count > 0) {  // resized or resumed: draw everything again
+        painter_.Invalidate();
+        dirty_ = true;
+      }
     }
     if (fds[0].revents & POLLIN) {
       char bytes[256];
@@ -335,9 +352,13 @@ class TerminalHost final : public platform::Console {
     }
     painter_.UsePixels(protocol_, cellWidth, cellHeight);
     const bool picture = painter_.UsesPixels() && !display_.IsTextMode();
-    if (picture && !waitingForKey && Clock::now() - lastPicture_ < kPictureInterval) return;
+    if (picture && !waitingForKey && Clock::now() - lastPicture_ < kPictureInterval) {
+      lastPresent_ = Clock::now();  // still to be shown: dirty_ stays set
+      return;
+    }
     painter_.Paint(display_, fonts_, columns, rows, waitingForKey, output_);
     if (picture) lastPicture_ = Clock::now();
+    dirty_ = false;
     WriteAll(STDOUT_FILENO, output_.data(), output_.size());
     output_.clear();
     lastPresent_ = Clock::now();
@@ -352,6 +373,7 @@ class TerminalHost final : public platform::Console {
   Clock::time_point lastPresent_{};
   Clock::time_point lastPicture_{};  // the last paint of a graphics screen in pixels
   PixelProtocol protocol_ = PixelProtocol::None;
+  bool dirty_ = true;  // the program may have drawn something not yet shown
   std::deque<Key> keys_;
   std::optional<Speaker> speaker_;
   bool quitting_ = false;

@@ -190,7 +190,17 @@ void TerminalPainter::ComposeGraphics(const display::DisplayAdapter& display, co
   RenderFrame(display, fonts, true, false, frame_);
   // Each cell shows two half cells, one above the other, about square on a usual terminal font.
   const Area area = FitFourByThree(columns_, rows_ * 2);
-  averager_.Average(frame_, area.width, area.height, halves_);
+  // The same screen at the same size (a polling loop, a blink) needs no averaging again.
+  if (area.width != averagedWidth_ || area.height != averagedHeight_ ||
+      frame_.width != averaged_.width || frame_.height != averaged_.height ||
+      frame_.pixels != averaged_.pixels) {
+    averager_.Average(frame_, area.width, area.height, halves_);
+    averagedWidth_ = area.width;
+    averagedHeight_ = area.height;
+    averaged_.width = frame_.width;
+    averaged_.height = frame_.height;
+    averaged_.pixels = frame_.pixels;
+  }
   if (halves_.empty()) return;
   auto half = [&](int halfRow, int column) -> std::uint32_t {
     const int y = halfRow - area.y;

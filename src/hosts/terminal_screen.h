@@ -98,6 +98,9 @@ class TerminalPainter {
   RgbFrame frame_;
   AreaAverager averager_;
   std::vector<std::uint32_t> halves_;  // the picture's area as half cells, row-major
+  RgbFrame averaged_;                  // the frame halves_ was averaged from
+  int averagedWidth_ = 0;              // the size of halves_, half cells
+  int averagedHeight_ = 0;
 };
 
 // The final text screen for the restored terminal: rows 1 to the last row with anything

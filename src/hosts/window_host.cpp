@@ -28,7 +28,7 @@ constexpr std::uint64_t kFrameMs = 16;       // shortest time between two frames
 constexpr std::uint64_t kBlinkHalfMs = 250;  // blinking cells: a quarter second on, one off
 constexpr std::uint64_t kIdleRepaintMs =
     1000;                               // polling loops see late drawing at least this often
-constexpr int kPollWaitMs = 10;         // PollKey waits this long for an event at most
+constexpr int kPollWaitMs = 50;         // PollKey waits this long for an event at most
 constexpr int kKeyWaitMs = 1000;        // ReadKey wakes at least this often
 constexpr std::size_t kTypeAhead = 16;  // keys kept ahead of the program, as the PC's buffer
 constexpr int kBeepHz = 800;
@@ -123,8 +123,14 @@ class WindowHost final : public platform::Console {
     if ((since >= kFrameMs && (dirty_ || BlinkPhaseChanged())) || since >= kIdleRepaintMs) {
       Present();
     }
+    // Drawing still to be shown is shown a frame after the last, not a whole wait later.
+    int wait = kPollWaitMs;
+    if (dirty_) {
+      const std::uint64_t shownAgo = SDL_GetTicks64() - lastPresent_;
+      wait = shownAgo >= kFrameMs ? 1 : static_cast<int>(kFrameMs - shownAgo);
+    }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, WaitUntilBlink(kPollWaitMs))) {
+    if (SDL_WaitEventTimeout(&event, WaitUntilBlink(wait))) {
       HandleEvent(event);
       PumpEvents();
       ThrowIfQuitting();
