@@ -62,8 +62,11 @@ convert rose: -resize '320x200!' GIF87:"$work/ROSE.GIF" || fail "cannot make the
 
 # $1: the value of HUEMILL_TERMINAL_PICTURES (empty: unset), $2: "pixels" or "blocks".
 run() {
-  local choice=$1 expected=$2 setting=
-  [[ -n $choice ]] && setting="HUEMILL_TERMINAL_PICTURES=$choice"
+  local choice=$1 expected=$2 setting
+  # Without DISPLAY, as in a terminal on another machine: with it the audio libraries reach for
+  # D-Bus, which leaks at exit and fails the sanitizer build's run.
+  setting="-u DISPLAY"
+  [[ -n $choice ]] && setting="$setting HUEMILL_TERMINAL_PICTURES=$choice"
   rm -f "$work/status" "$work/err" "$work/temp.bld"
   xterm -ti vt340 -geometry 80x25 -title HUEMILL-XTERM -e bash -c \
     "cd '$work' && env $setting '$HUEMILL' --display=terminal 2>'$work/err'; echo \$? >'$work/status'; sleep 60" \
