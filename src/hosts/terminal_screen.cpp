@@ -83,7 +83,8 @@ void TerminalPainter::Paint(const display::DisplayAdapter& display, const Fonts&
   const bool textMode = display.IsTextMode();
   if (!valid_ || textMode != textMode_ || display.ModeSerial() != modeSerial_ ||
       columns != columns_ || rows != rows_) {
-    if (protocol_ == PixelProtocol::Kitty) out += kKittyDeleteAll;  // a clear leaves its pictures
+    if (kittyPictureShown_) out += kKittyDeleteAll;  // a clear leaves kitty's pictures
+    kittyPictureShown_ = false;
     out += "\x1b[0m\x1b[2J";
     pictureValid_ = false;
     valid_ = true;
@@ -150,9 +151,10 @@ void TerminalPainter::PaintPicture(const display::DisplayAdapter& display, const
   const Area area = FitFourByThree(width, height);
   const int columns = std::max(1, area.width / cellWidth_);
   const int rows = std::max(1, area.height / cellHeight_);
-  if (protocol_ == PixelProtocol::Kitty) out += kKittyDeleteAll;
+  if (kittyPictureShown_) out += kKittyDeleteAll;
   MoveTo((usableRows - rows) / 2, (columns_ - columns) / 2, out);
   picture_->Append(frame_, columns, rows, cellWidth_, cellHeight_, out);
+  kittyPictureShown_ = protocol_ == PixelProtocol::Kitty;
   cursorRow_ = cursorColumn_ = -1;  // where a picture leaves the cursor differs by terminal
   pictureShown_.width = frame_.width;
   pictureShown_.height = frame_.height;

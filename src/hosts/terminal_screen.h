@@ -93,8 +93,9 @@ class TerminalPainter {
   int cellWidth_ = 0;  // pixels of a terminal cell, for pictures in pixels
   int cellHeight_ = 0;
   std::unique_ptr<PixelPicture> picture_;
-  RgbFrame pictureShown_;      // the frame the picture on the terminal shows
-  bool pictureValid_ = false;  // a picture of pictureShown_ is on the terminal
+  RgbFrame pictureShown_;           // the frame the picture on the terminal shows
+  bool pictureValid_ = false;       // a picture of pictureShown_ is on the terminal
+  bool kittyPictureShown_ = false;  // a kitty picture, which only a delete removes, is shown
   RgbFrame frame_;
   AreaAverager averager_;
   std::vector<std::uint32_t> halves_;  // the picture's area as half cells, row-major

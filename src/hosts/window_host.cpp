@@ -24,12 +24,11 @@ using platform::Key;
 
 constexpr int kBaseWidth = 640;  // the first window's smallest size, pixels (4:3)
 constexpr int kBaseHeight = 480;
-constexpr std::uint64_t kFrameMs = 16;       // shortest time between two frames
-constexpr std::uint64_t kBlinkHalfMs = 250;  // blinking cells: a quarter second on, one off
-constexpr std::uint64_t kIdleRepaintMs =
-    1000;                               // polling loops see late drawing at least this often
-constexpr int kPollWaitMs = 50;         // PollKey waits this long for an event at most
-constexpr int kKeyWaitMs = 1000;        // ReadKey wakes at least this often
+constexpr std::uint64_t kFrameMs = 16;          // shortest time between two frames
+constexpr std::uint64_t kBlinkHalfMs = 250;     // blinking cells: a quarter second on, one off
+constexpr std::uint64_t kIdleRepaintMs = 1000;  // polling loops show late drawing this often
+constexpr int kPollWaitMs = 50;                 // PollKey waits this long for an event at most
+constexpr int kKeyWaitMs = 1000;                // ReadKey wakes at least this often
 constexpr std::size_t kTypeAhead = 16;  // keys kept ahead of the program, as the PC's buffer
 constexpr int kBeepHz = 800;
 constexpr int kBeepTicks = 4;
