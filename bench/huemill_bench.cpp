@@ -1,7 +1,8 @@
 // The benchmarks of the picture road on inputs made by bench_inputs: decoding a 1024 × 768
 // GIF, separating the work picture into an 800 × 600 screen, saving that screen as GIF and PCX,
-// the floor of four table sweeps, and the whole job. `huemill_bench --write-inputs DIR` writes
-// the inputs for bench/peers.sh instead of running benchmarks.
+// the floor of four table sweeps, the whole job, and drawing the screen in a terminal.
+// `huemill_bench --write-inputs DIR` writes the inputs for bench/peers.sh instead of running
+// benchmarks.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,8 +12,17 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#ifdef HUEMILL_HAVE_CHAFA
+#include <chafa.h>
+#endif
 
 #include "bench_inputs.h"
+#include "hosts/fonts.h"
+#include "hosts/frame.h"
+#include "hosts/letterbox.h"
+#include "hosts/terminal_screen.h"
 #include "separation/plane_renderer.h"
 #include "separation/separation_tables.h"
 #include "shell/run_files.h"
@@ -158,6 +168,83 @@ void BM_RedrawFromTempBld_800x600(benchmark::State& state) {
   std::filesystem::remove_all(name);
 }
 BENCHMARK(BM_RedrawFromTempBld_800x600)->Unit(benchmark::kMillisecond);
+
+// The terminal drawn afresh from the 800 × 600 screen: the frame rendered, averaged into half
+// cells and every cell written, at 80 × 25, 120 × 45 and 240 × 100 cells. One 60 Hz frame is
+// 16.7 ms.
+void BM_TerminalFullRedraw_800x600(benchmark::State& state) {
+  Job& job = JobWithScreen();
+  const hosts::Fonts fonts;
+  std::string out;
+  const int columns = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    hosts::TerminalPainter painter;  // a fresh one: nothing shown, nothing averaged yet
+    out.clear();
+    painter.Paint(job.adapter, fonts, columns, rows, false, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_TerminalFullRedraw_800x600)
+    ->Args({80, 25})
+    ->Args({120, 45})
+    ->Args({240, 100})
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef HUEMILL_HAVE_CHAFA
+// The same half cells made by libchafa, for the record of why the terminal host averages them
+// itself: the frame rendered and handed to a chafa canvas of upper and lower half blocks in
+// true colour (no dither, no preprocessing, so its colours are the same sRGB means), then its
+// output built. Argument 3 is chafa's work factor in tenths.
+void BM_ChafaHalfBlocks_800x600(benchmark::State& state) {
+  Job& job = JobWithScreen();
+  const hosts::Fonts fonts;
+  hosts::RgbFrame frame;
+  std::vector<std::uint8_t> rgba;
+  const hosts::Area area =
+      hosts::FitFourByThree(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)) * 2);
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_VHALF);
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, area.width, area.height / 2);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_work_factor(config, static_cast<float>(state.range(2)) / 10);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    hosts::RenderFrame(job.adapter, fonts, true, false, frame);
+    rgba.resize(frame.pixels.size() * 4);
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+      rgba[4 * i] = static_cast<std::uint8_t>(frame.pixels[i] >> 16);
+      rgba[4 * i + 1] = static_cast<std::uint8_t>(frame.pixels[i] >> 8);
+      rgba[4 * i + 2] = static_cast<std::uint8_t>(frame.pixels[i]);
+      rgba[4 * i + 3] = 0xFF;
+    }
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), frame.width,
+                                 frame.height, frame.width * 4);
+    GString* out = chafa_canvas_print(canvas, nullptr);
+    bytes = out->len;
+    g_string_free(out, TRUE);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  chafa_symbol_map_unref(symbols);
+}
+BENCHMARK(BM_ChafaHalfBlocks_800x600)
+    ->Args({80, 25, 5})
+    ->Args({120, 45, 5})
+    ->Args({240, 100, 5})
+    ->Args({80, 25, 10})
+    ->Args({120, 45, 10})
+    ->Args({240, 100, 10})
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 }  // namespace huemill::bench

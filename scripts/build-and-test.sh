@@ -24,11 +24,11 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHUEMILL_SANITIZE=ON -DHUEMIL
 cmake --build build-asan -j"$jobs"
 
 echo "== sanitizer tests"
-# The window test stays out: the X and D-Bus libraries behind SDL leak at exit, which the leak
-# checker would report as the program's.
+# The window tests stay out: the X and D-Bus libraries behind SDL leak at exit, which the leak
+# checker would report as the program's (and an idle figure means nothing in this build).
 (cd build-asan &&
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" -E '^host_window$')
+    ctest --output-on-failure -j"$jobs" -E '^host_window(_idle)?$')
 
 echo "== fuzzing (20 s per target; fuzz/run.sh --seconds 3600 for a long run)"
 bash fuzz/run.sh --seconds 20

@@ -3,12 +3,12 @@
 # usage: scripts/install-packages.sh program|package|test
 set -euo pipefail
 
-program_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-data
+program_packages=(g++ cmake make pkg-config libsdl2-dev libchafa-dev libpng-dev zlib1g-dev console-data
                   libsdl2-image-dev libjpeg-dev libgif-dev libimagequant-dev libstb-dev)
 package_packages=(dpkg-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm-14
-               xvfb xauth xdotool imagemagick x11-utils tmux libgif-dev python3 python3-pil netpbm
-               mate-backgrounds mmdebstrap lintian desktop-file-utils man-db)
+               xvfb xauth xdotool imagemagick x11-utils tmux xterm libgif-dev python3 python3-pil
+               netpbm mate-backgrounds mmdebstrap lintian desktop-file-utils man-db)
 
 case "${1:-program}" in
   program) wanted=("${program_packages[@]}") ;;

@@ -9,11 +9,6 @@ constexpr int kCellWidth = 8;
 constexpr int kTextCellHeight = 16;
 constexpr int kCursorFirstRow = 14;  // the cursor is an underline in the cell's last two rows
 
-std::uint32_t ToRgb(display::Rgb6 c) {
-  return (std::uint32_t{ExpandLevel(c.red)} << 16) | (std::uint32_t{ExpandLevel(c.green)} << 8) |
-         ExpandLevel(c.blue);
-}
-
 // For a plane byte, its eight bits spread one to a byte, leftmost pixel (bit 7) in the lowest
 // byte: OR-ing the spreads of the four planes, each shifted by its plane number, gives eight
 // attributes at once.
@@ -42,7 +37,7 @@ void RenderText(const display::DisplayAdapter& display, const Fonts& fonts, bool
   const int rows = display.TextRows();
   Resize(out, columns * kCellWidth, rows * kTextCellHeight);
   std::array<std::uint32_t, 16> colours{};
-  for (int a = 0; a < 16; ++a) colours[a] = ToRgb(display.AttributeColour(a));
+  for (int a = 0; a < 16; ++a) colours[a] = RgbOf(display.AttributeColour(a));
 
   const bool cursorShown = showCursor && display.CursorVisible();
   for (int row = 1; row <= rows; ++row) {
@@ -71,7 +66,7 @@ void RenderPlanar(const display::DisplayAdapter& display, RgbFrame& out) {
   const int height = display.Height();
   Resize(out, width, height);
   std::array<std::uint32_t, 16> colours{};
-  for (int a = 0; a < 16; ++a) colours[a] = ToRgb(display.AttributeColour(a));
+  for (int a = 0; a < 16; ++a) colours[a] = RgbOf(display.AttributeColour(a));
 
   const auto plane0 = display.Plane(0);
   const auto plane1 = display.Plane(1);
@@ -106,12 +101,27 @@ void RenderLinear(const display::DisplayAdapter& display, RgbFrame& out) {
   Resize(out, kWidth, kHeight);
   std::array<std::uint32_t, 256> colours{};
   for (int v = 0; v < 256; ++v)
-    colours[v] = ToRgb(display.LinearColour(static_cast<std::uint8_t>(v)));
+    colours[v] = RgbOf(display.LinearColour(static_cast<std::uint8_t>(v)));
   const auto memory = display.LinearMemory();
   for (std::size_t i = 0; i < memory.size(); ++i) out.pixels[i] = colours[memory[i]];
 }
 
 }  // namespace
+
+bool HasBlinkingCells(const display::DisplayAdapter& display, const Fonts& fonts) {
+  if (!display.IsTextMode()) return false;
+  for (int row = 1; row <= display.TextRows(); ++row) {
+    for (int column = 1; column <= display.TextColumns(); ++column) {
+      const display::TextCell cell = display.CellAt(row, column);
+      if ((cell.attribute & 0x80) == 0) continue;
+      const std::uint8_t* glyph = &fonts.text[cell.character * kTextCellHeight];
+      for (int y = 0; y < kTextCellHeight; ++y) {
+        if (glyph[y] != 0) return true;
+      }
+    }
+  }
+  return false;
+}
 
 void RenderFrame(const display::DisplayAdapter& display, const Fonts& fonts, bool blinkVisible,
                  bool showCursor, RgbFrame& out) {

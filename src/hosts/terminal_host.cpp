@@ -17,6 +17,7 @@
 
 #include "hosts/hosts.h"
 #include "hosts/terminal_keys.h"
+#include "hosts/terminal_pixels.h"
 #include "hosts/terminal_screen.h"
 #include "hosts/tones.h"
 #include "platform/errors.h"
@@ -29,7 +30,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kFrameTime = std::chrono::milliseconds(16);    // shortest time between frames
 constexpr auto kEscapeDelay = std::chrono::milliseconds(25);  // a lone ESC is the Esc key after it
-constexpr int kPollSleepMs = 5;         // PollKey without a key: let the CPU rest
+// A picture in pixels is large (a megabyte or more) and slow to make: while the program draws,
+// it is sent at most this often; when the program waits for a key, at once.
+constexpr auto kPictureInterval = std::chrono::milliseconds(250);
+constexpr auto kAttributesWait = std::chrono::milliseconds(300);  // for the answer to ESC [ c
+constexpr auto kPollWait = std::chrono::milliseconds(50);  // PollKey waits for input at most this
+constexpr auto kIdleRepaint = std::chrono::seconds(1);  // polling loops see late drawing this often
 constexpr std::size_t kTypeAhead = 16;  // keys kept ahead of the program, as the PC's buffer
 constexpr int kBeepHz = 800;
 constexpr int kBeepTicks = 4;
@@ -168,6 +174,7 @@ class TerminalHost final : public platform::Console {
     static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
     (void)closesAtExit;
     EnterRawMode();
+    protocol_ = ChooseProtocol();
     speaker_.emplace();
   }
 
@@ -201,13 +208,25 @@ class TerminalHost final : public platform::Console {
     }
   }
 
+  // Shows what the program drew (a frame's worth of time late at most) and waits a little for
+  // input, so a loop that polls does not keep a core busy.
   std::optional<Key> PollKey() override {
     ReadInput(0);
     ParsePending();
     if (!keys_.empty()) return TakeKey();
     ThrowIfQuitting();
-    if (Clock::now() - lastPresent_ >= kFrameTime) Present(false);
-    ReadInput(kPollSleepMs);  // keys arriving now are returned by the next call
+    const auto since = Clock::now() - lastPresent_;
+    if ((dirty_ && since >= kFrameTime) || since >= kIdleRepaint) Present(false);
+    auto wait = kPollWait;
+    if (dirty_) {
+      const auto untilFrame = kFrameTime - (Clock::now() - lastPresent_);
+      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(untilFrame),
+                        std::chrono::milliseconds(1), kPollWait);
+    }
+    ReadInput(static_cast<int>(wait.count()));
+    ParsePending();
+    if (!keys_.empty()) return TakeKey();
+    ThrowIfQuitting();
     return std::nullopt;
   }
 
@@ -222,6 +241,7 @@ class TerminalHost final : public platform::Console {
   }
 
   void Refresh() override {
+    dirty_ = true;
     if (Clock::now() - lastPresent_ >= kFrameTime) Present(false);
   }
 
@@ -241,6 +261,32 @@ class TerminalHost final : public platform::Console {
 
   void ThrowIfQuitting() const {
     if (quitting_) throw platform::QuitRequested{};
+  }
+
+  // Pictures in pixels when the terminal takes them: asked by name first (the environment), then
+  // by the terminal's answer to the device attributes request. Keys typed meanwhile are kept.
+  PixelProtocol ChooseProtocol() {
+    if (!PixelPicturesAvailable()) return PixelProtocol::None;
+    const char* chosen = std::getenv(kPicturesVariable);
+    const PixelProtocol named = ProtocolOfEnvironment();
+    if ((chosen != nullptr && *chosen != '\0') || named != PixelProtocol::None) {
+      return ChoosePixelProtocol(chosen, named, {});
+    }
+    WriteAll(STDOUT_FILENO, "\x1b[c", 3);
+    const auto end = Clock::now() + kAttributesWait;
+    std::size_t start = std::string::npos;
+    std::size_t stop = std::string::npos;
+    while (Clock::now() < end && !quitting_) {
+      start = pending_.find("\x1b[?");
+      stop = start == std::string::npos ? start : pending_.find('c', start);
+      if (stop != std::string::npos) break;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+      ReadInput(static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    }
+    if (stop == std::string::npos) return PixelProtocol::None;
+    const std::string answer = pending_.substr(start, stop + 1 - start);
+    pending_.erase(start, stop + 1 - start);
+    return ChoosePixelProtocol(nullptr, PixelProtocol::None, answer);
   }
 
   Key TakeKey() {
@@ -273,7 +319,10 @@ class TerminalHost final : public platform::Console {
     if (fds[1].revents & POLLIN) {
       char messages[64];
       const ssize_t count = read(state.wakeRead, messages, sizeof messages);
-      if (count > 0) painter_.Invalidate();  // resized or resumed: draw everything again
+      if (count > 0) {  // resized or resumed: draw everything again
+        painter_.Invalidate();
+        dirty_ = true;
+      }
     }
     if (fds[0].revents & POLLIN) {
       char bytes[256];
@@ -293,11 +342,23 @@ class TerminalHost final : public platform::Console {
     winsize size{};
     int columns = 80;
     int rows = 25;
+    int cellWidth = 0;
+    int cellHeight = 0;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
       columns = size.ws_col;
       rows = size.ws_row;
+      cellWidth = size.ws_xpixel / columns;
+      cellHeight = size.ws_ypixel / rows;
+    }
+    painter_.UsePixels(protocol_, cellWidth, cellHeight);
+    const bool picture = painter_.UsesPixels() && !display_.IsTextMode();
+    if (picture && !waitingForKey && Clock::now() - lastPicture_ < kPictureInterval) {
+      lastPresent_ = Clock::now();  // still to be shown: dirty_ stays set
+      return;
     }
     painter_.Paint(display_, fonts_, columns, rows, waitingForKey, output_);
+    if (picture) lastPicture_ = Clock::now();
+    dirty_ = false;
     WriteAll(STDOUT_FILENO, output_.data(), output_.size());
     output_.clear();
     lastPresent_ = Clock::now();
@@ -310,6 +371,9 @@ class TerminalHost final : public platform::Console {
   std::string pending_;  // bytes read that make no whole key yet
   Clock::time_point lastInput_{};
   Clock::time_point lastPresent_{};
+  Clock::time_point lastPicture_{};  // the last paint of a graphics screen in pixels
+  PixelProtocol protocol_ = PixelProtocol::None;
+  bool dirty_ = true;  // the program may have drawn something not yet shown
   std::deque<Key> keys_;
   std::optional<Speaker> speaker_;
   bool quitting_ = false;

@@ -24,11 +24,12 @@ using platform::Key;
 
 constexpr int kBaseWidth = 640;  // the first window's smallest size, pixels (4:3)
 constexpr int kBaseHeight = 480;
-constexpr std::uint64_t kFrameMs = 16;         // shortest time between two frames
-constexpr std::uint64_t kBlinkHalfMs = 250;    // blinking cells: a quarter second on, one off
-constexpr std::uint64_t kIdleRepaintMs = 250;  // polling loops see late drawing at least this often
-constexpr std::uint32_t kPollSleepMs = 5;      // PollKey without a key: let the CPU rest
-constexpr std::size_t kTypeAhead = 16;         // keys kept ahead of the program, as the PC's buffer
+constexpr std::uint64_t kFrameMs = 16;          // shortest time between two frames
+constexpr std::uint64_t kBlinkHalfMs = 250;     // blinking cells: a quarter second on, one off
+constexpr std::uint64_t kIdleRepaintMs = 1000;  // polling loops show late drawing this often
+constexpr int kPollWaitMs = 50;                 // PollKey waits this long for an event at most
+constexpr int kKeyWaitMs = 1000;                // ReadKey wakes at least this often
+constexpr std::size_t kTypeAhead = 16;  // keys kept ahead of the program, as the PC's buffer
 constexpr int kBeepHz = 800;
 constexpr int kBeepTicks = 4;
 
@@ -82,6 +83,7 @@ class WindowHost final : public platform::Console {
 
   ~WindowHost() override {
     speaker_.reset();
+    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -91,34 +93,48 @@ class WindowHost final : public platform::Console {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
+  // Waits in SDL for events: nothing is drawn while nothing changes, except the phases of
+  // blinking cells when the screen has any.
   Key ReadKey() override {
     dirty_ = true;  // the program may have drawn since it last said so
     for (;;) {
       PumpEvents();
       ThrowIfQuitting();
       if (!keys_.empty()) return TakeKey();
-      if (dirty_ || BlinkVisible() != shownBlink_) Present();
+      if (dirty_ || BlinkPhaseChanged()) Present();
       if (!announced_) {
         std::fputs("huemill: window ready\n", stderr);
         std::fflush(stderr);
         announced_ = true;
       }
-      const std::uint64_t untilBlink = kBlinkHalfMs - SDL_GetTicks64() % kBlinkHalfMs;
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(untilBlink))) HandleEvent(event);
+      if (SDL_WaitEventTimeout(&event, WaitUntilBlink(kKeyWaitMs))) HandleEvent(event);
     }
   }
 
+  // Shows what the program drew (at most a frame's worth of time late) and waits a little for
+  // an event, so a loop that polls does not keep a core busy.
   std::optional<Key> PollKey() override {
     PumpEvents();
     ThrowIfQuitting();
     if (!keys_.empty()) return TakeKey();
     const std::uint64_t since = SDL_GetTicks64() - lastPresent_;
-    if ((since >= kFrameMs && (dirty_ || BlinkVisible() != shownBlink_)) ||
-        since >= kIdleRepaintMs) {
+    if ((since >= kFrameMs && (dirty_ || BlinkPhaseChanged())) || since >= kIdleRepaintMs) {
       Present();
     }
-    SDL_Delay(kPollSleepMs);
+    // Drawing still to be shown is shown a frame after the last, not a whole wait later.
+    int wait = kPollWaitMs;
+    if (dirty_) {
+      const std::uint64_t shownAgo = SDL_GetTicks64() - lastPresent_;
+      wait = shownAgo >= kFrameMs ? 1 : static_cast<int>(kFrameMs - shownAgo);
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, WaitUntilBlink(wait))) {
+      HandleEvent(event);
+      PumpEvents();
+      ThrowIfQuitting();
+      if (!keys_.empty()) return TakeKey();
+    }
     return std::nullopt;
   }
 
@@ -149,6 +165,18 @@ class WindowHost final : public platform::Console {
  private:
   static bool BlinkVisible() { return (SDL_GetTicks64() / kBlinkHalfMs) % 2 == 0; }
 
+  // Blinking cells on the screen shown in the other phase than the one now due.
+  bool BlinkPhaseChanged() const { return shownBlinking_ && BlinkVisible() != shownBlink_; }
+
+  // How long to wait for an event: at most longest, and no later than the next blink phase
+  // when the screen blinks.
+  int WaitUntilBlink(int longest) const {
+    if (!shownBlinking_) return longest;
+    const std::uint64_t untilBlink = kBlinkHalfMs - SDL_GetTicks64() % kBlinkHalfMs;
+    return static_cast<int>(
+        std::min<std::uint64_t>(untilBlink, static_cast<std::uint64_t>(longest)));
+  }
+
   void ThrowIfQuitting() const {
     if (quitting_) throw platform::QuitRequested{};
   }
@@ -175,7 +203,15 @@ class WindowHost final : public platform::Console {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitting_ = true;
-        dirty_ = true;  // resized, exposed or restored: draw again
+        dirty_ = true;  // resized, exposed or restored: draw again, changed or not
+        mustDraw_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+        scaled_ = nullptr;
+        dirty_ = true;
+        mustDraw_ = true;
         break;
       case SDL_TEXTINPUT: {
         if (SDL_GetModState() & KMOD_ALT) break;
@@ -197,18 +233,37 @@ class WindowHost final : public platform::Console {
     }
   }
 
+  // Renders the screen and, when it differs from what the window shows (or the window must be
+  // drawn again), draws it.
   void Present() {
     const bool blinkVisible = BlinkVisible();
     RenderFrame(display_, fonts_, blinkVisible, true, frame_);
-    if (texture_ == nullptr || frame_.width != textureWidth_ || frame_.height != textureHeight_ ||
-        display_.ModeSerial() != textureSerial_) {
+    lastPresent_ = SDL_GetTicks64();
+    shownBlink_ = blinkVisible;
+    shownBlinking_ = HasBlinkingCells(display_, fonts_);
+    dirty_ = false;
+    if (!mustDraw_ && frame_.width == shown_.width && frame_.height == shown_.height &&
+        frame_.pixels == shown_.pixels) {
+      return;
+    }
+    mustDraw_ = false;
+    shown_.width = frame_.width;
+    shown_.height = frame_.height;
+    shown_.pixels = frame_.pixels;
+    Draw();
+  }
+
+  // The frame in the largest 4:3 area, scaled sharply: by whole factors with nearest-neighbour
+  // into a texture of its own, then the rest with linear filtering (see WholeScaleInto).
+  void Draw() {
+    if (texture_ == nullptr || frame_.width != textureWidth_ || frame_.height != textureHeight_) {
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                    frame_.width, frame_.height);
       textureWidth_ = frame_.width;
       textureHeight_ = frame_.height;
-      textureSerial_ = display_.ModeSerial();
     }
+    SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (texture_ != nullptr) {
@@ -218,29 +273,55 @@ class WindowHost final : public platform::Console {
       int outputHeight = 0;
       SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
       const Area area = FitFourByThree(outputWidth, outputHeight);
-      const SDL_Rect target{area.x, area.y, area.width, area.height};
-      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+      const WholeScale whole = WholeScaleInto(frame_.width, frame_.height, area.width, area.height);
+      SDL_Texture* source = texture_;
+      if (whole.factorX > 1 || whole.factorY > 1) source = ScaleByWholeFactors(whole);
+      if (source != nullptr) {
+        SDL_SetTextureScaleMode(source, SDL_ScaleModeLinear);
+        const SDL_Rect target{area.x, area.y, area.width, area.height};
+        SDL_RenderCopy(renderer_, source, nullptr, &target);
+      }
     }
     SDL_RenderPresent(renderer_);
-    lastPresent_ = SDL_GetTicks64();
-    shownBlink_ = blinkVisible;
-    dirty_ = false;
+  }
+
+  // The frame copied pixel for pixel into blocks of factorX × factorY; the frame's own texture
+  // (filtered linearly) when the renderer cannot draw into a texture.
+  SDL_Texture* ScaleByWholeFactors(const WholeScale& whole) {
+    if (!SDL_RenderTargetSupported(renderer_)) return texture_;
+    if (scaled_ == nullptr || whole.width != scaledWidth_ || whole.height != scaledHeight_) {
+      if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                  whole.width, whole.height);
+      scaledWidth_ = whole.width;
+      scaledHeight_ = whole.height;
+    }
+    if (scaled_ == nullptr || SDL_SetRenderTarget(renderer_, scaled_) != 0) return texture_;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return scaled_;
   }
 
   const display::DisplayAdapter& display_;
   const Fonts& fonts_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // the frame, pixel for pixel
   int textureWidth_ = 0;
   int textureHeight_ = 0;
-  std::uint32_t textureSerial_ = 0;
+  SDL_Texture* scaled_ = nullptr;  // the frame after the whole-factor step
+  int scaledWidth_ = 0;
+  int scaledHeight_ = 0;
   RgbFrame frame_;
+  RgbFrame shown_;                  // what the window shows
   std::optional<Speaker> speaker_;  // closed before SDL shuts down
   std::deque<Key> keys_;
   std::uint64_t lastPresent_ = 0;
   bool shownBlink_ = true;
-  bool dirty_ = true;
+  bool shownBlinking_ = false;  // the shown screen has blinking cells
+  bool dirty_ = true;           // the program may have drawn since the last look
+  bool mustDraw_ = true;        // the window needs drawing even if the screen is unchanged
   bool quitting_ = false;
   bool announced_ = false;
 };

@@ -84,6 +84,31 @@ TEST(RenderFrame, BlinkingCellsHideTheirGlyphInTheOffPhase) {
   EXPECT_EQ(Pixel(off, 8, 0), kYellow);
 }
 
+TEST(RenderFrame, OnlyAVisibleBlinkingGlyphMakesTheTwoPhasesDiffer) {
+  // A host redraws for the blink phases only when they differ: with no such cell an idle
+  // screen costs nothing.
+  struct Case {
+    int mode;
+    std::uint8_t character, attribute;
+    bool blinks;
+  };
+  const Case cases[] = {
+      {display::kModeText80, 'A', 0x8E, true},
+      {display::kModeText80, 'A', 0x0E, false},      // steady
+      {display::kModeText80, 'C', 0x8E, false},      // a glyph without pixels
+      {display::kModeText80, ' ', 0xF0, false},      // a blank, blink bit or not
+      {display::kModeEga640x350, 'A', 0x8E, false},  // graphics modes do not blink
+  };
+  const Fonts fonts = TestFonts();
+  for (const Case& c : cases) {
+    DisplayAdapter display;
+    display.SetVideoMode(c.mode);
+    display.PutCell(0, 25, 80, c.character, c.attribute);
+    EXPECT_EQ(HasBlinkingCells(display, fonts), c.blinks)
+        << "mode " << c.mode << ", '" << c.character << "' in " << int(c.attribute);
+  }
+}
+
 TEST(RenderFrame, CursorIsAnUnderlineInTheCellsForegroundWhenShown) {
   const Fonts fonts = TestFonts();
   struct Case {

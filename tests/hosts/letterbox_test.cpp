@@ -24,28 +24,28 @@ TEST(Letterbox, LargestCentredFourByThreeArea) {
   }
 }
 
-TEST(Letterbox, EverySourcePixelIsSampledInOrder) {
-  // Stretching 400 rows over 480 and squeezing 640 columns into 66: each target pixel samples
-  // the source pixel under its centre; stretching reaches every source pixel, in order.
+TEST(Letterbox, WholeFactorsComeFirstThenTheRest) {
+  // The whole step never passes the area, and one more of either factor would.
   struct Case {
-    int source, target;
+    int pictureWidth, pictureHeight, areaWidth, areaHeight;
+    WholeScale scale;
   };
-  const Case cases[] = {{400, 480}, {350, 480}, {200, 480}, {640, 640}, {640, 66}, {200, 50}};
+  const Case cases[] = {
+      {640, 400, 1280, 960, {2, 2, 1280, 800}},  // the text screen: rows then stretched 1.2 times
+      {320, 200, 1280, 960, {4, 4, 1280, 800}},
+      {640, 200, 1280, 960, {2, 4, 1280, 800}},    // each axis its own factor
+      {640, 350, 933, 700, {1, 2, 640, 700}},      // 1000 x 700 window: exactly twice down
+      {640, 400, 640, 480, {1, 1, 640, 400}},      // less than twice: linear filtering only
+      {800, 600, 666, 500, {1, 1, 800, 600}},      // larger than the area: only made smaller
+      {640, 480, 2560, 1920, {4, 4, 2560, 1920}},  // an exact fit: no filtering left to do
+      {0, 400, 640, 480, {1, 1, 0, 0}},
+  };
   for (const Case& c : cases) {
-    int previous = -1;
-    int distinct = 0;
-    for (int t = 0; t < c.target; ++t) {
-      const int s = SourceIndex(t, c.source, c.target);
-      ASSERT_GE(s, previous) << c.source << " over " << c.target << " at " << t;
-      ASSERT_LT(s, c.source);
-      if (s != previous) ++distinct;
-      previous = s;
-    }
-    EXPECT_EQ(distinct, std::min(c.source, c.target)) << c.source << " over " << c.target;
+    const WholeScale scale =
+        WholeScaleInto(c.pictureWidth, c.pictureHeight, c.areaWidth, c.areaHeight);
+    EXPECT_EQ(scale, c.scale) << c.pictureWidth << " x " << c.pictureHeight << " into "
+                              << c.areaWidth << " x " << c.areaHeight;
   }
-  EXPECT_EQ(SourceIndex(0, 400, 480), 0);
-  EXPECT_EQ(SourceIndex(479, 400, 480), 399);
-  EXPECT_EQ(SourceIndex(3, 400, 480), 2);  // centre 3.5 × 400/480 = 2.92
 }
 
 }  // namespace

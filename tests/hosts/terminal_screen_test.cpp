@@ -198,26 +198,113 @@ TEST(TerminalScreen, TextModeShowsEveryCellAndRedrawsOnlyChanges) {
   EXPECT_EQ(terminal.At(13, 19).glyph, "Q");
 }
 
-TEST(TerminalScreen, SmallTerminalsShowTheTopLeftOfTheScreen) {
-  display::DisplayAdapter display;
-  display.PutCell(0, 10, 40, 'Z', 0x07);
-  display.PutCell(0, 25, 80, 'Y', 0x07);
-  TerminalPainter painter;
-  MiniTerminal terminal(40, 10);  // fails the test on any glyph written outside
-  std::string out;
-  painter.Paint(display, hosts::Fonts{}, 40, 10, true, out);
-  EXPECT_EQ(terminal.Play(out), 40 * 10);
-  EXPECT_EQ(terminal.At(9, 39).glyph, "Z");
+// Columns [from, to) of a terminal row as plain text (glyphs only).
+std::string RowText(const MiniTerminal& terminal, int row, int to, int from = 0) {
+  std::string text;
+  for (int column = from; column < to; ++column) text += terminal.At(row, column).glyph;
+  return text;
 }
 
-TEST(TerminalScreen, GraphicsModesBecomeHalfBlocksInA4By3Area) {
+TEST(TerminalScreen, TextScreensAreCentredAndSmallTerminalsShowANotice) {
+  display::DisplayAdapter display;
+  display.PutCell(0, 1, 1, 'A', 0x07);
+  display.PutCell(0, 25, 80, 'Z', 0x07);
+  struct Case {
+    int columns, rows;
+    int top, left;  // where cell (1, 1) lands; -1: the notice instead
+  };
+  const Case cases[] = {
+      {80, 25, 0, 0},   {81, 26, 0, 0},   {100, 30, 2, 10}, {240, 100, 37, 80},
+      {79, 25, -1, -1}, {80, 24, -1, -1}, {40, 10, -1, -1}, {20, 3, -1, -1},
+  };
+  for (const Case& c : cases) {
+    TerminalPainter painter;
+    MiniTerminal terminal(c.columns, c.rows);  // fails the test on any glyph written outside
+    std::string out;
+    painter.Paint(display, hosts::Fonts{}, c.columns, c.rows, true, out);
+    terminal.Play(out);
+    const std::string where = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    if (c.top < 0) {
+      const std::string notice = "enlarge the terminal to 80 × 25";
+      const std::string row = RowText(terminal, c.rows / 2, c.columns);
+      if (c.columns >= 31) {
+        EXPECT_NE(row.find(notice), std::string::npos) << where << ": " << row;
+      } else {
+        EXPECT_EQ(row, notice.substr(0, c.columns)) << where << ": cut at the right edge";
+      }
+      EXPECT_FALSE(terminal.CursorShown()) << where;
+      continue;
+    }
+    EXPECT_EQ(terminal.At(c.top, c.left).glyph, "A") << where;
+    EXPECT_EQ(terminal.At(c.top + 24, c.left + 79).glyph, "Z") << where;
+    if (c.left > 0) {
+      EXPECT_EQ(terminal.At(c.top, c.left - 1).fg, 39) << where << ": left untouched";
+    }
+  }
+}
+
+TEST(TerminalScreen, TheScreenComesBackWhenTheTerminalIsEnlarged) {
+  display::DisplayAdapter display;
+  display.PutCell(0, 14, 20, 'Q', 0x0E);
+  display.Locate(14, 21);
+  display.SetCursorVisible(true);
+  TerminalPainter painter;
+  std::string out;
+  painter.Paint(display, hosts::Fonts{}, 60, 20, true, out);
+  MiniTerminal small(60, 20);
+  small.Play(out);
+  EXPECT_NE(RowText(small, 10, 60).find("enlarge the terminal to 80 × 25"), std::string::npos);
+
+  out.clear();
+  painter.Paint(display, hosts::Fonts{}, 90, 27, true, out);
+  MiniTerminal large(90, 27);  // a fresh terminal: the paint must clear and draw everything
+  large.Play(out);
+  EXPECT_EQ(large.At(14, 24).glyph, "Q");
+  EXPECT_EQ(large.At(14, 24).fg, 93);
+  EXPECT_EQ(RowText(large, 13, 90).find("enlarge"), std::string::npos) << "the notice is gone";
+  EXPECT_TRUE(large.CursorShown());
+  EXPECT_EQ(large.CursorRow(), 14);
+  EXPECT_EQ(large.CursorColumn(), 25);
+}
+
+TEST(TerminalScreen, ACellWhoseForegroundIsItsBackgroundIsWrittenBlank) {
+  struct Case {
+    std::uint8_t attribute;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {0x00, true},   // black on black
+      {0x11, true},   // blue on blue
+      {0x77, true},   // grey on grey
+      {0x80, true},   // black on black, blinking
+      {0x19, false},  // light blue on blue: bright is not the same colour
+      {0x07, false}, {0x70, false},
+  };
+  for (const Case& c : cases) {
+    display::DisplayAdapter display;
+    display.PutCell(0, 3, 5, 0xDB, c.attribute);  // █
+    TerminalPainter painter;
+    MiniTerminal terminal(80, 25);
+    std::string out;
+    painter.Paint(display, hosts::Fonts{}, 80, 25, false, out);
+    terminal.Play(out);
+    EXPECT_EQ(terminal.At(2, 4).glyph, c.hidden ? " " : "█") << "attribute " << int(c.attribute);
+    const std::string final = FinalTextScreen(display);
+    EXPECT_EQ(final.find("█") == std::string::npos, c.hidden)
+        << "attribute " << int(c.attribute) << " on the restored terminal";
+  }
+}
+
+TEST(TerminalScreen, GraphicsModesBecomeAveragedHalfBlocksInA4By3Area) {
   display::DisplayAdapter display;
   display.SetVideoMode(display::kModeVga320x200x256);
   display.SetDacRegister(1, 63, 0, 0);
   display.SetDacRegister(2, 0, 0, 63);
-  // Top half (rows 0–99) red, bottom half blue.
+  // Rows 0–99 a dither of red and black, rows 100–199 blue.
   auto memory = display.LinearMemory();
-  for (int i = 0; i < 320 * 200; ++i) memory[i] = i < 320 * 100 ? 1 : 2;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) memory[y * 320 + x] = y >= 100 ? 2 : (x + y) % 2 ? 1 : 0;
+  }
 
   TerminalPainter painter;
   MiniTerminal terminal(80, 25);
@@ -225,25 +312,28 @@ TEST(TerminalScreen, GraphicsModesBecomeHalfBlocksInA4By3Area) {
   painter.Paint(display, hosts::Fonts{}, 80, 25, true, out);
   terminal.Play(out);
   EXPECT_FALSE(terminal.CursorShown());
-  // 80 × 50 half-cells: the 4:3 area is 66 wide, columns 7–72, all 50 rows high.
+  // 80 × 50 half cells: the 4:3 area is 66 wide, columns 7–72, all 50 rows high; each half
+  // cell covers about 4.8 × 4 pixels.
   struct Case {
     int row, column;
     std::uint32_t upper, lower;
     const char* what;
   };
   const Case cases[] = {
-      {0, 6, 0x000000, 0x000000, "left border"},
-      {0, 7, 0xFF0000, 0xFF0000, "first column of the picture"},
-      {11, 40, 0xFF0000, 0xFF0000, "red half"},
-      {12, 40, 0xFF0000, 0x0000FF, "the cell across the edge: red above, blue below"},
+      {0, 7, 0x800000, 0x800000, "first column: the dither's average, not one of its pixels"},
+      {11, 40, 0x800000, 0x800000, "dithered half"},
+      {12, 40, 0x800000, 0x0000FF, "the cell across the edge: dither above, blue below"},
       {24, 72, 0x0000FF, 0x0000FF, "last column of the picture"},
-      {24, 73, 0x000000, 0x000000, "right border"},
   };
   for (const Case& c : cases) {
     const MiniTerminal::Cell& cell = terminal.At(c.row, c.column);
     EXPECT_EQ(cell.glyph, "▀") << c.what;
     EXPECT_EQ(cell.fgRgb, c.upper) << c.what;
     EXPECT_EQ(cell.bgRgb, c.lower) << c.what;
+  }
+  for (int column : {6, 73}) {
+    EXPECT_EQ(terminal.At(0, column).glyph, " ") << "column " << column << " is outside";
+    EXPECT_EQ(terminal.At(0, column).bg, 49) << "column " << column << " is left as cleared";
   }
 
   // Back to text: the terminal is cleared and the text drawn.
@@ -254,6 +344,101 @@ TEST(TerminalScreen, GraphicsModesBecomeHalfBlocksInA4By3Area) {
   terminal.Play(out);
   EXPECT_EQ(terminal.At(0, 0).glyph, "T");
   EXPECT_EQ(terminal.At(12, 40).glyph, " ");
+}
+
+// A graphics font in which every glyph shows: its code in the top row, a bar in row 7.
+Fonts MarkedFonts() {
+  Fonts fonts;
+  for (int g = 0; g < 256; ++g) {
+    fonts.graphics[g * 8] = static_cast<std::uint8_t>(g);
+    fonts.graphics[g * 8 + 7] = 0x7E;
+  }
+  fonts.graphicsLoaded = true;
+  return fonts;
+}
+
+TEST(TerminalScreen, TextOnAGraphicsScreenIsWrittenAsCharactersOverThePicture) {
+  // The Laboratory's screen: 640 × 350, 80 × 43 cells of 8 × 8 pixels, a picture at the left,
+  // the panel at the right and the gauges below.
+  const Fonts fonts = MarkedFonts();
+  display::DisplayAdapter display;
+  display.SetGraphicsFont(std::span<const std::uint8_t, 2048>(fonts.graphics));
+  display.SetVideoMode(display::kModeEga640x350);
+  display.SetTextGrid(80, 43);
+  display.FillRectangle(0, 0, 447, 247, 4);  // the picture: red
+  display.SetTextColour(15);
+  display.PrintText(1, 58, "HUEMILL v2.00");
+  display.PrintText(12, 58, "[+] Increase");
+  display.SetTextColour(12);
+  display.PrintText(32, 1, "RED");
+  display.SetTextColour(15);
+  display.PrintText(32, 5, "Color    :");
+  display.SetTextColour(14);
+  display.PrintText(10, 10, "GONE");  // drawn first, then painted over by the picture
+  display.FillRectangle(0, 64, 200, 90, 4);
+  const std::uint32_t white = RgbOf(display.AttributeColour(15));
+  const std::uint32_t lightRed = RgbOf(display.AttributeColour(12));
+  const std::uint32_t black = RgbOf(display.AttributeColour(0));
+
+  TerminalPainter painter;
+  MiniTerminal terminal(120, 45);
+  std::string out;
+  painter.Paint(display, fonts, 120, 45, false, out);
+  terminal.Play(out);
+
+  // Which terminal row shows a text row: the one holding the middle of its glyphs.
+  auto terminalRow = [](int screenRow) { return (8 * (screenRow - 1) + 4) * 90 / 350 / 2; };
+  struct Case {
+    int screenRow;
+    int column;  // the first terminal column whose middle lies on the text (1.5 a screen cell)
+    std::string text;
+    std::uint32_t ink;
+  };
+  const Case cases[] = {
+      {1, 85, "HUEMILL v2.00", white},  // from 57 × 1.5 = 85.5 cells, the middle of column 85
+      {12, 85, "[+] Increase", white},
+      {32, 0, "RED Color", lightRed},  // one run: single blanks do not split it
+  };
+  for (const Case& c : cases) {
+    const int row = terminalRow(c.screenRow);
+    const int end = c.column + static_cast<int>(c.text.size());
+    EXPECT_EQ(RowText(terminal, row, end, c.column), c.text) << "screen row " << c.screenRow;
+    EXPECT_EQ(terminal.At(row, c.column).fgRgb, c.ink) << c.text;
+    EXPECT_EQ(terminal.At(row, c.column).bgRgb, black) << c.text;
+  }
+  EXPECT_EQ(terminal.At(terminalRow(32), 4).fgRgb, white) << "each character in its own colour";
+  EXPECT_EQ(terminal.At(terminalRow(32), 10).glyph, " ")
+      << "the rest of the run's cells: cleared, not half blocks";
+  EXPECT_EQ(terminal.At(terminalRow(32), 19).glyph, ":") << "two blanks start a new run";
+  EXPECT_EQ(RowText(terminal, terminalRow(10), 120).find("GONE"), std::string::npos)
+      << "text painted over is not shown";
+  EXPECT_EQ(terminal.At(terminalRow(10), 20).glyph, "▀");
+  EXPECT_EQ(terminal.At(5, 30).glyph, "▀") << "the picture stays half blocks";
+
+  // Nothing changed: nothing written.
+  out.clear();
+  painter.Paint(display, fonts, 120, 45, false, out);
+  EXPECT_EQ(terminal.Play(out), 0);
+}
+
+TEST(TerminalScreen, TwoTextRowsOnOneCellRowAreNotMixed) {
+  // At 80 × 25 the Laboratory's 43 text rows fall on 25 cell rows: screen rows 20 and 21 both
+  // on cell row 11. The first keeps it whole; the second does not write into it.
+  const Fonts fonts = MarkedFonts();
+  display::DisplayAdapter display;
+  display.SetGraphicsFont(std::span<const std::uint8_t, 2048>(fonts.graphics));
+  display.SetVideoMode(display::kModeEga640x350);
+  display.SetTextGrid(80, 43);
+  display.SetTextColour(15);
+  display.PrintText(20, 59, "[U]ndo Changes");
+  display.PrintText(21, 59, "[D]ither IT");
+  TerminalPainter painter;
+  MiniTerminal terminal(80, 25);
+  std::string out;
+  painter.Paint(display, fonts, 80, 25, false, out);
+  terminal.Play(out);
+  // Screen column 59 starts at 464 of 640 pixels: 7 + 464 × 66 / 640 = 54.85, column 55.
+  EXPECT_EQ(RowText(terminal, 11, 55 + 14, 55), "[U]ndo Changes");
 }
 
 // The text without its SGR sequences.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The program in a real window on a virtual X display: started, driven by X key events from the
-# start-up screen to the main menu, photographed there, and quit with Q, Y. The photograph,
-# sampled at the centre of each of the program's own pixels, must equal the headless {shot} of
-# the same screen. Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# start-up screen to the main menu, photographed there at three window sizes, and quit with Q, Y.
+# Each photograph must show the headless {shot} of the same screen scaled sharply into the
+# largest 4:3 area: enlarged by whole factors pixel for pixel, then the rest of the way with
+# linear filtering (ImageMagick's triangle filter is that filter), to within 2 % a channel.
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 # Usage: window_test.sh path/to/huemill
 set -u
 
@@ -15,7 +17,7 @@ done
 # Re-run this script inside a fresh virtual display of its own.
 if [[ -z ${HUEMILL_WINDOW_TEST_INSIDE:-} ]]; then
   export HUEMILL_WINDOW_TEST_INSIDE=1
-  exec timeout 110 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$HUEMILL"
+  exec timeout 110 xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$HUEMILL"
 fi
 
 work=$(mktemp -d)
@@ -30,11 +32,11 @@ fail() {
   [[ -s $work/err ]] && { echo "--- program's standard error:"; cat "$work/err"; }
   exit 1
 }
-# Polls a condition every 0.1 s for up to $1 seconds.
+# Polls a condition every 0.1 s (plus the time it takes) for up to $1 seconds.
 wait_for() {
-  local seconds=$1
+  local end=$((SECONDS + $1))
   shift
-  for ((i = 0; i < seconds * 10; i++)); do
+  while ((SECONDS < end)); do
     eval "$*" && return 0
     sleep 0.1
   done
@@ -60,25 +62,36 @@ xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
 xdotool key x  # "any key" of the start-up screen
 
-# The main menu is up when the window, sampled back to the program's own pixels, equals the
-# reference: the picture fills the largest 4:3 area, centred, each of its pixels spread over
-# whole window pixels, so the window pixel under a native pixel's centre shows that pixel.
+# The main menu is up when the window shows the reference scaled as the program must scale it.
 matches() {
   import -window "$window" "$work/window.png" 2>/dev/null || return 1
-  local width height areaWidth areaHeight
+  local width height areaWidth areaHeight factorX factorY
   read -r width height < <(size_of "$work/window.png")
   if ((width * 3 <= height * 4)); then
     areaWidth=$width areaHeight=$((width * 3 / 4))
   else
     areaHeight=$height areaWidth=$((height * 4 / 3))
   fi
+  factorX=$((areaWidth / refWidth > 1 ? areaWidth / refWidth : 1))
+  factorY=$((areaHeight / refHeight > 1 ? areaHeight / refHeight : 1))
+  convert "$work/ref.png" -sample "$((refWidth * factorX))x$((refHeight * factorY))!" \
+    -filter Triangle -resize "${areaWidth}x${areaHeight}!" "$work/expected.png" || return 1
   convert "$work/window.png" -crop "${areaWidth}x${areaHeight}+$(((width - areaWidth) / 2))+$(((height - areaHeight) / 2))" \
-    +repage -sample "${refWidth}x${refHeight}!" "$work/sampled.png" || return 1
-  differing=$(compare -metric AE "$work/sampled.png" "$work/ref.png" null: 2>&1)
+    +repage "$work/area.png" || return 1
+  differing=$(compare -metric AE -fuzz 2% "$work/area.png" "$work/expected.png" null: 2>&1)
   [[ $differing == 0 ]]
 }
 differing=unknown
 wait_for 20 matches || fail "the window never showed the main menu as the headless {shot} does ($differing pixels differ)"
+# The first window, 1280 x 960 on this display, holds the 640 x 400 text screen twice across and
+# twice down plus a fifth; 1000 x 700 is letterboxed left and right and 700 x 500 holds it less
+# than twice, so there only linear filtering is left.
+for size in 1000x700 700x500; do
+  xdotool windowsize "$window" "${size%x*}" "${size#*x}" || fail "cannot resize the window to $size"
+  wait_for 10 '[[ "$(xdotool getwindowgeometry --shell "$window" | grep -E "^(WIDTH|HEIGHT)=" | tr "\n" " ")" == "WIDTH=${size%x*} HEIGHT=${size#*x} " ]]' ||
+    fail "the window did not take the size $size"
+  wait_for 10 matches || fail "at $size the window is not the {shot} scaled sharply ($differing pixels differ)"
+done
 
 xdotool type --delay 50 QY
 wait_for 20 '! kill -0 $pid 2>/dev/null' || fail "the program did not end after Q, Y"

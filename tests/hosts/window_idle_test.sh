@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The window's cost while nobody types: the program is taken to the main menu in a window on a
+# virtual X display and left there; its processor time (user + system, all threads, from
+# /proc/PID/stat) over the next seconds must stay at or below the goal, 0.5 % of one core.
+# Prints the figure. Exits 77 (skipped) when Xvfb or xdotool is missing.
+# Usage: window_idle_test.sh path/to/huemill [seconds]
+set -u
+
+HUEMILL=$(realpath "${1:-build/huemill}")
+IDLE_SECONDS=${2:-10}
+GOAL_PERCENT=0.5
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[[ -x $HUEMILL ]] || { echo "FAIL: no executable at $HUEMILL"; exit 1; }
+
+if [[ -z ${HUEMILL_WINDOW_TEST_INSIDE:-} ]]; then
+  export HUEMILL_WINDOW_TEST_INSIDE=1
+  exec timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$HUEMILL" "$IDLE_SECONDS"
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [[ -s $work/err ]] && { echo "--- program's standard error:"; cat "$work/err"; }
+  exit 1
+}
+# Polls a condition every 0.1 s (plus the time it takes) for up to $1 seconds.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  while ((SECONDS < end)); do
+    eval "$*" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# User plus system time of the process in clock ticks (fields 14 and 15; the name in field 2
+# has no blanks here).
+cpu_ticks() {
+  local fields
+  read -r -a fields <"/proc/$pid/stat" || return 1
+  echo $((fields[13] + fields[14]))
+}
+
+(cd "$work" && exec "$HUEMILL" --display=window 2>"$work/err") &
+pid=$!
+wait_for 30 'grep -qs "huemill: window ready" "$work/err" || ! kill -0 $pid 2>/dev/null' ||
+  fail "the window never became ready"
+kill -0 "$pid" 2>/dev/null || fail "the program ended before its window was ready"
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^HUEMILL$' | head -1)
+[[ -n $window ]] || fail "no visible window titled HUEMILL"
+xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+xdotool key x  # from the start-up screen to the main menu
+sleep 1        # the menu is drawn; from here on nothing changes
+
+ticksPerSecond=$(getconf CLK_TCK)
+before=$(cpu_ticks) || fail "cannot read the program's processor time"
+start=$(date +%s.%N)
+sleep "$IDLE_SECONDS"
+after=$(cpu_ticks) || fail "the program ended while idle"
+end=$(date +%s.%N)
+percent=$(awk -v t=$((after - before)) -v hz="$ticksPerSecond" -v s0="$start" -v s1="$end" \
+  'BEGIN { printf "%.2f", 100 * t / hz / (s1 - s0) }')
+echo "idle at the main menu: $percent % of a core ($((after - before)) ticks of 1/$ticksPerSecond s in $IDLE_SECONDS s)"
+awk -v p="$percent" -v g="$GOAL_PERCENT" 'BEGIN { exit !(p <= g) }' ||
+  fail "the idle window takes $percent % of a core, more than $GOAL_PERCENT %"
+echo "PASS: the idle window stays within $GOAL_PERCENT % of a core"
