@@ -211,7 +211,7 @@ class Check:
         else:
             print(f'  {left}: {readme}\n  {right}: {manual}')
 
-    def within(self, what, part, whole, left='program', right='manual'):
+    def within(self, what, part, whole, left='program'):
         if part <= whole:
             return
         self.failures += 1
@@ -286,8 +286,9 @@ def main(argv):
         check.within(f'the options of {verb} in --help', options_in(usage_verbs.get(verb, '')),
                      verb_options)
         page_options |= verb_options
-        for lines in (lines for _, title, lines in readme if re.search(rf'\b{verb}\b', title, re.I)):
-            readme_options |= options_in('\n'.join(lines))
+        for _, title, lines in readme:
+            if re.search(rf'\b{verb}\b', title, re.I):
+                readme_options |= options_in('\n'.join(lines))
     check.same('the options', readme_options, page_options)
 
     warnings = groff_warnings(page_path)
