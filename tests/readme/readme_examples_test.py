@@ -27,8 +27,8 @@ with its pHYs, the four plane files of convert.
 
 "bash SCRIPT" lines (building, benchmarks, fuzzing: CI runs them, or they take an hour) are only
 checked to name a script that exists; "sudo" lines (installing the package on this machine) are
-left to the test `package`, which installs it into a fresh root. Exit status 0 when all pass, 1 on a failure, 77 (skipped)
-when a tool an example needs is missing and nothing failed.
+left to the test `package`, which installs it into a fresh root. Exit status 0 when all pass, 1
+on a failure, 77 (skipped) when a tool an example needs is missing and nothing failed.
 """
 
 import glob
