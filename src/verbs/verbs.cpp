@@ -22,6 +22,7 @@ constexpr std::string_view kImportHelp =
     "  --stretch  the whole picture onto the whole screen\n"
     "  --dir DIR  write into DIR (default: beside each picture)\n"
     "  --gif      write NAME.GIF instead of NAME.BLD and NAME.PLT\n"
+    "  --help     print this text\n"
     "\n"
     "Exit status: 0 when every picture was imported, 1 when one or more could not be, 2 for a\n"
     "bad command line.\n";
@@ -46,6 +47,7 @@ constexpr std::string_view kConvertHelp =
     "  --png FILE        a 16-colour PNG of the same picture, its pixel proportions in pHYs\n"
     "  --gif-dir DIR, --png-dir DIR   NAME.GIF, NAME.PNG per picture (NAME: the picture's name)\n"
     "  --pcx-dir DIR     the plane files of each picture in DIR/NAME/\n"
+    "  --help            print this text\n"
     "\n"
     "Exit status: 0 when every picture was converted, 1 when one or more could not be, 2 for a\n"
     "bad command line.\n";

@@ -10,9 +10,10 @@ Compared, each as an ordered list of labels:
   - the {Key} names of the key scripts, and the exit statuses;
   - the options (names and literal values) of the README's "Running" section and of any section
     whose heading names a verb, against the manual's OPTIONS and COMMANDS;
-  - `huemill --help` against OPTIONS, and `huemill VERB --help` against that verb's subsection.
-A verb the manual documents but this build does not have yet (its --help fails) is left out of
-the comparison as long as the README does not document it either; the check says so.
+  - the verbs: those of the README's synopsis, of `huemill --help` and the manual's COMMANDS;
+  - `huemill --help`: its own options against OPTIONS, and the options its line for a verb
+    names must be among that verb's in COMMANDS (the line may leave some out as [OPTIONS]);
+    `huemill VERB --help` against that verb's subsection.
 The manual must also format without a single groff warning.
 
 usage: manual_check.py README MANPAGE BINARY
@@ -160,6 +161,33 @@ def options_in(text):
     return found
 
 
+SYNOPSIS_VERB = re.compile(r'^\s*(?:usage:\s*)?(?:build/)?huemill\s+([a-z]+)\b')
+
+
+def synopsis_verbs(lines):
+    """The verbs a synopsis names, one line each (`huemill VERB ...`), in order."""
+    return [m.group(1) for m in map(SYNOPSIS_VERB.match, lines) if m]
+
+
+def usage_parts(text):
+    """The main program's part of a usage text, and {verb: its lines}. The synopsis is the first
+    paragraph; a line naming a verb and the lines that continue it are that verb's."""
+    main, verbs, current, in_synopsis = [], {}, None, True
+    for line in text.splitlines():
+        if not line.strip():
+            in_synopsis, current = False, None
+        verb = SYNOPSIS_VERB.match(line) if in_synopsis else None
+        if verb:
+            current = verb.group(1)
+        elif in_synopsis and re.match(r'^\s*(?:usage:\s*)?huemill\b', line):
+            current = None
+        if current:
+            verbs.setdefault(current, []).append(line)
+        else:
+            main.append(line)
+    return '\n'.join(main), {verb: '\n'.join(lines) for verb, lines in verbs.items()}
+
+
 def program_help(binary, verb):
     command = [binary] + ([verb] if verb else []) + ['--help']
     run = subprocess.run(command, capture_output=True, text=True, timeout=30)
@@ -182,6 +210,13 @@ class Check:
             print(f'  only in the {right}: {sorted(manual - readme)}')
         else:
             print(f'  {left}: {readme}\n  {right}: {manual}')
+
+    def within(self, what, part, whole, left='program'):
+        if part <= whole:
+            return
+        self.failures += 1
+        print(f'FAIL: {what} differ')
+        print(f'  only in the {left}: {sorted(part - whole)}')
 
 
 def groff_warnings(page):
@@ -227,31 +262,33 @@ def main(argv):
                re.findall(r'(?:^|, )(\d+) ', statuses.group(1)) if statuses else [],
                manual_labels(page_part('EXIT STATUS')))
 
-    # Options: the program's own help, the README and the manual.
+    # Options and verbs: the program's own help, the README and the manual.
     main_help = program_help(binary, None)
     if main_help is None:
         raise SystemExit(f'FAIL: {binary} --help failed')
+    main_usage, usage_verbs = usage_parts(main_help)
     page_options = options_in(manual_text(page_part('OPTIONS')))
-    check.same('the options of --help', options_in(main_help), page_options, 'program', 'manual')
-    readme_options = options_in('\n'.join(running))
+    check.same('the options of --help', options_in(main_usage), page_options, 'program', 'manual')
     verbs = [sub for (section, sub) in page if section == 'COMMANDS' and sub]
+    readme_synopsis = [line for line in own_lines(readme, 'Running') if line.startswith('    ')]
+    check.same('the verbs', synopsis_verbs(readme_synopsis), verbs)
+    check.same('the verbs of --help', list(usage_verbs), verbs, 'program', 'manual')
+    readme_options = options_in('\n'.join(running))
     for verb in verbs:
-        in_readme = [lines for level, title, lines in readme
-                     if re.search(rf'\b{verb}\b', title, re.I)]
         verb_help = program_help(binary, verb)
-        if verb_help is None and not in_readme:
-            print(f'note: "{verb}" is documented in the manual only; this build has no such verb')
-            continue
         if verb_help is None:
             check.failures += 1
-            print(f'FAIL: the README documents "{verb}", which this build does not have')
+            print(f'FAIL: the manual documents "{verb}", but "huemill {verb} --help" fails')
             continue
         verb_options = options_in(manual_text(page_part('COMMANDS', verb)))
         check.same(f'the options of {verb} --help', options_in(verb_help), verb_options,
                    'program', 'manual')
+        check.within(f'the options of {verb} in --help', options_in(usage_verbs.get(verb, '')),
+                     verb_options)
         page_options |= verb_options
-        for lines in in_readme:
-            readme_options |= options_in('\n'.join(lines))
+        for _, title, lines in readme:
+            if re.search(rf'\b{verb}\b', title, re.I):
+                readme_options |= options_in('\n'.join(lines))
     check.same('the options', readme_options, page_options)
 
     warnings = groff_warnings(page_path)

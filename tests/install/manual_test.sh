@@ -26,6 +26,9 @@ plants=(
   'README.md :: /^| `temp.bld` |/d :: the files differ'
   'README.md :: /^| `--adapter=ega` |/d :: the options table differ'
   'huemill.1 :: s/^Back to the main menu\.$/Back to the \\(zz main menu./ :: groff warns'
+  'README.md :: s/^    build\/huemill convert /    build\/huemill export / :: the verbs differ'
+  'README.md :: s/^| `--pcx-dir DIR` |/| `--plates-dir DIR` |/ :: the options differ'
+  'huemill.1 :: s/^\.BI \\-\\-png\\-dir " DIR"$/.BI \\-\\-png\\-folder " DIR"/ :: the options of convert --help differ'
 )
 for plant in "${plants[@]}"; do
   file=${plant%% :: *}
@@ -54,12 +57,29 @@ for plant in "${plants[@]}"; do
   fi
 done
 
-# A program whose --help drops an option, and one that has a verb the README does not document.
-printf '#!/bin/sh\n"%s" "$@" | sed "s/ \\[--adapter=[a-z|]*\\]//; /--adapter=CARD/d"\n' "$binary" >"$work/no-adapter"
-printf '#!/bin/sh\n[ "$1 $2" = "import --help" ] && { echo "usage: huemill import PICTURE... [--fit | --fill | --stretch] [--dir DIR] [--gif] [--help]"; exit 0; }\nexec "%s" "$@"\n' "$binary" >"$work/with-import"
-chmod +x "$work/no-adapter" "$work/with-import"
-for program in "no-adapter|the options of --help differ" "with-import|the options differ"; do
-  IFS='|' read -r name expected <<<"$program"
+# Programs whose help has drifted from the manual: each wraps the real one and edits one help.
+# name :: the help it edits :: sed expression :: what the check must say
+programs=(
+  'no-adapter :: --help :: s/ \[--adapter=[a-z|]*\]//; /--adapter=CARD/d :: the options of --help differ'
+  'extra-verb :: --help :: /huemill convert /a\       huemill export PICTURE... [--dir DIR] :: the verbs of --help differ'
+  'usage-scale :: --help :: s/huemill import PICTURE\.\.\./& [--scale N]/ :: the options of import in --help differ'
+  'import-no-gif :: import --help :: s/ \[--gif\]//; /^  --gif /d :: the options of import --help differ'
+)
+for program in "${programs[@]}"; do
+  name=${program%% :: *}
+  expected=${program##* :: }
+  rest=${program#* :: }
+  rest=${rest% :: *}
+  help=${rest%% :: *}
+  expression=${rest#* :: }
+  printf '#!/bin/sh\nif [ "$*" = "%s" ]; then "%s" "$@" | sed "%s"; else exec "%s" "$@"; fi\n' \
+    "$help" "$binary" "$expression" "$binary" >"$work/$name"
+  chmod +x "$work/$name"
+  if cmp -s <("$work/$name" $help) <("$binary" $help); then
+    echo "FAIL: the program $name prints the same $help as the real one"
+    status=1
+    continue
+  fi
   if output=$(python3 "$check" "$source_dir/README.md" "$source_dir/packaging/huemill.1" "$work/$name" 2>&1); then
     echo "FAIL: the check passed with the program $name"
     status=1

@@ -146,10 +146,10 @@ cp "$work/bars.gif" "$work/expected/" && cp "$work/bars.gif" "$root/tmp/convert/
   fail "the build's program did not convert the picture"
 printf '%s' "$keys" | in_root sh -c 'cd /tmp/convert && huemill --display=headless --keys=-' ||
   fail "the installed program did not convert the picture"
-for file in bars.GIF REDPLANE.PCX GRNPLANE.PCX BLUPLANE.PCX WHTPLANE.PCX temp.bld; do
+for file in bars16.GIF REDPLANE.PCX GRNPLANE.PCX BLUPLANE.PCX WHTPLANE.PCX temp.bld; do
   cmp "$work/expected/$file" "$root/tmp/convert/$file" || fail "$file differs from the build's"
 done
-echo "converted: bars.GIF and four plane files, byte for byte as the build's program writes them"
+echo "converted: bars16.GIF and four plane files, byte for byte as the build's program writes them"
 why=$(in_root huemill --display=terminal </dev/null 2>&1)
 [[ $why == *"not both terminals"* ]] || fail "the installed program did not load its module: $why"
 
