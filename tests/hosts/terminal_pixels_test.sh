@@ -7,40 +7,13 @@
 # Usage: terminal_pixels_test.sh path/to/huemill
 set -u
 
-HUEMILL=$(realpath "${1:-build/huemill}")
-for tool in xvfb-run xdotool xterm import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/end_to_end.sh"
+require_tools xvfb-run xdotool xterm import convert
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "SKIP: python3-pil is not installed"; exit 77; }
-[[ -x $HUEMILL ]] || { echo "FAIL: no executable at $HUEMILL"; exit 1; }
+run_in_virtual_display 1280x1024 110 "$HUEMILL"
 
-if [[ -z ${HUEMILL_WINDOW_TEST_INSIDE:-} ]]; then
-  export HUEMILL_WINDOW_TEST_INSIDE=1
-  exec timeout 110 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$HUEMILL"
-fi
-
-work=$(mktemp -d)
 xterm_pid=
-cleanup() {
-  [[ -n $xterm_pid ]] && kill "$xterm_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [[ -s $work/err ]] && { echo "--- program's standard error:"; cat "$work/err"; }
-  exit 1
-}
-# Polls a condition every 0.2 s (plus the time it takes) for up to $1 seconds.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  while ((SECONDS < end)); do
-    eval "$*" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+at_exit+=('[[ -n $xterm_pid ]] && kill "$xterm_pid" 2>/dev/null')
 # Of the picture's part of the Laboratory (the upper left of the window): the share of pixels
 # that are not black, and the share that differ from their right-hand neighbour, in per cent.
 measure() {

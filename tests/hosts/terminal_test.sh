@@ -8,9 +8,8 @@
 # Usage: terminal_test.sh path/to/huemill
 set -u
 
-HUEMILL=$(realpath "${1:-build/huemill}")
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
-[[ -x $HUEMILL ]] || { echo "FAIL: no executable at $HUEMILL"; exit 1; }
+source "$(dirname "$0")/end_to_end.sh"
+require_tools tmux
 
 # The program itself needs neither SDL2 nor libchafa: only the hosts module loads them.
 if linked=$(ldd "$HUEMILL" 2>/dev/null | grep -o 'libSDL2[^ ]*\|libchafa[^ ]*'); then
@@ -18,30 +17,12 @@ if linked=$(ldd "$HUEMILL" 2>/dev/null | grep -o 'libSDL2[^ ]*\|libchafa[^ ]*');
   exit 1
 fi
 
-work=$(mktemp -d)
 socket="huemill-test-$$-$RANDOM"
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmx kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+at_exit+=('tmx kill-server 2>/dev/null')
+show_on_failure() {
   echo "--- the pane:"
   tmx capture-pane -t t -p 2>/dev/null
-  [[ -s $work/err ]] && { echo "--- program's standard error:"; cat "$work/err"; }
-  exit 1
-}
-# Polls a condition every 0.1 s (plus the time it takes) for up to $1 seconds.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  while ((SECONDS < end)); do
-    eval "$*" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 pane() { tmx capture-pane -t t -p "$@"; }
 row() { pane "${@:2}" | sed -n "$1p"; }

@@ -6,41 +6,14 @@
 # Usage: window_idle_test.sh path/to/huemill [seconds]
 set -u
 
-HUEMILL=$(realpath "${1:-build/huemill}")
+source "$(dirname "$0")/end_to_end.sh"
 IDLE_SECONDS=${2:-10}
 GOAL_PERCENT=0.5
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[[ -x $HUEMILL ]] || { echo "FAIL: no executable at $HUEMILL"; exit 1; }
+require_tools xvfb-run xdotool
+run_in_virtual_display 1024x768 60 "$HUEMILL" "$IDLE_SECONDS"
 
-if [[ -z ${HUEMILL_WINDOW_TEST_INSIDE:-} ]]; then
-  export HUEMILL_WINDOW_TEST_INSIDE=1
-  exec timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$HUEMILL" "$IDLE_SECONDS"
-fi
-
-work=$(mktemp -d)
 pid=
-cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [[ -s $work/err ]] && { echo "--- program's standard error:"; cat "$work/err"; }
-  exit 1
-}
-# Polls a condition every 0.1 s (plus the time it takes) for up to $1 seconds.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  while ((SECONDS < end)); do
-    eval "$*" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+at_exit+=('[[ -n $pid ]] && kill "$pid" 2>/dev/null')
 # User plus system time of the process in clock ticks (fields 14 and 15; the name in field 2
 # has no blanks here).
 cpu_ticks() {

@@ -8,40 +8,12 @@
 # Usage: window_test.sh path/to/huemill
 set -u
 
-HUEMILL=$(realpath "${1:-build/huemill}")
-for tool in xvfb-run xdotool import convert compare identify; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[[ -x $HUEMILL ]] || { echo "FAIL: no executable at $HUEMILL"; exit 1; }
+source "$(dirname "$0")/end_to_end.sh"
+require_tools xvfb-run xdotool import convert compare identify
+run_in_virtual_display 1600x1200 110 "$HUEMILL"
 
-# Re-run this script inside a fresh virtual display of its own.
-if [[ -z ${HUEMILL_WINDOW_TEST_INSIDE:-} ]]; then
-  export HUEMILL_WINDOW_TEST_INSIDE=1
-  exec timeout 110 xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$HUEMILL"
-fi
-
-work=$(mktemp -d)
 pid=
-cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [[ -s $work/err ]] && { echo "--- program's standard error:"; cat "$work/err"; }
-  exit 1
-}
-# Polls a condition every 0.1 s (plus the time it takes) for up to $1 seconds.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  while ((SECONDS < end)); do
-    eval "$*" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+at_exit+=('[[ -n $pid ]] && kill "$pid" 2>/dev/null')
 size_of() { identify -format '%w %h' "$1"; }
 
 # The same screen without a window.

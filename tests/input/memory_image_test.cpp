@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/byte_streams.h"
+#include "support/memory_images.h"
 #include "support/numbered_errors.h"
 
 namespace huemill::input {
@@ -14,23 +15,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::ErrorOf;
+using testing::MemoryImageHeader;
+using testing::WithData;
 constexpr std::uint8_t kUntouched = 0xEE;
-
-// A memory-image header: identifier, segment, offset, length.
-Bytes Header(std::uint8_t identifier, int segment, int offset, int length) {
-  return {identifier,
-          static_cast<std::uint8_t>(segment & 0xFF),
-          static_cast<std::uint8_t>(segment >> 8),
-          static_cast<std::uint8_t>(offset & 0xFF),
-          static_cast<std::uint8_t>(offset >> 8),
-          static_cast<std::uint8_t>(length & 0xFF),
-          static_cast<std::uint8_t>(length >> 8)};
-}
-
-Bytes WithData(Bytes header, std::initializer_list<std::uint8_t> data) {
-  header.insert(header.end(), data.begin(), data.end());
-  return header;
-}
 
 TEST(MemoryImageTest, LoadingCases) {
   struct Case {
@@ -42,14 +29,16 @@ TEST(MemoryImageTest, LoadingCases) {
   const Case cases[] = {
       {"empty file", {}, 54, 0},
       {"header cut short", {0xFD, 0x00, 0xA0, 0x00, 0x00, 0x04}, 54, 0},
-      {"data shorter than the length", WithData(Header(0xFD, 0xA000, 0, 6), {1, 2, 3, 4}), 54, 4},
-      {"complete", WithData(Header(0xFD, 0xA000, 0, 4), {1, 2, 3, 4}), 0, 4},
+      {"data shorter than the length",
+       WithData(MemoryImageHeader(0xFD, 0xA000, 0, 6), {1, 2, 3, 4}), 54, 4},
+      {"complete", WithData(MemoryImageHeader(0xFD, 0xA000, 0, 4), {1, 2, 3, 4}), 0, 4},
       {"any identifier, segment and offset",
-       WithData(Header(0x00, 0x1234, 0xBEEF, 4), {1, 2, 3, 4}), 0, 4},
-      {"bytes after the data are ignored", WithData(Header(0xFD, 0, 0, 2), {1, 2, 3, 4}), 0, 2},
+       WithData(MemoryImageHeader(0x00, 0x1234, 0xBEEF, 4), {1, 2, 3, 4}), 0, 4},
+      {"bytes after the data are ignored", WithData(MemoryImageHeader(0xFD, 0, 0, 2), {1, 2, 3, 4}),
+       0, 2},
       {"length beyond the place fills the place",
-       WithData(Header(0xFD, 0, 0, 300), {1, 2, 3, 4, 5, 6, 7}), 0, 6},
-      {"length 0", Header(0xFD, 0, 0, 0), 0, 0},
+       WithData(MemoryImageHeader(0xFD, 0, 0, 300), {1, 2, 3, 4, 5, 6, 7}), 0, 6},
+      {"length 0", MemoryImageHeader(0xFD, 0, 0, 0), 0, 0},
   };
   for (const Case& c : cases) {
     // The place is the first 6 bytes of a larger buffer: the rest must never be written.
@@ -73,7 +62,7 @@ TEST(MemoryImageTest, SavedBlockHasItsHeaderAndLoadsBack) {
   const Bytes block = {9, 8, 7, 6, 5};
   platform::MemorySink sink;
   SaveMemoryImage(sink, block, 0x1234, 0xABCD);
-  EXPECT_EQ(sink.Bytes(), WithData(Header(0xFD, 0x1234, 0xABCD, 5), {9, 8, 7, 6, 5}));
+  EXPECT_EQ(sink.Bytes(), WithData(MemoryImageHeader(0xFD, 0x1234, 0xABCD, 5), {9, 8, 7, 6, 5}));
 
   std::array<std::uint8_t, 5> loaded{};
   platform::MemorySource source(sink.Bytes());

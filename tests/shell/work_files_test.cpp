@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "shell/run_files.h"
+#include "support/memory_images.h"
 #include "support/numbered_errors.h"
 
 namespace huemill::shell {
@@ -20,25 +21,11 @@ namespace {
 using input::kFrameBytes;
 using input::kPaletteBufferBytes;
 using testing::ErrorOf;
+using testing::MemoryImageHeader;
+using testing::WithData;
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t kUntouched = 0xEE;
-
-// A memory-image header: identifier, segment, offset, length.
-Bytes Header(std::uint8_t identifier, int segment, int offset, int length) {
-  return {identifier,
-          static_cast<std::uint8_t>(segment & 0xFF),
-          static_cast<std::uint8_t>(segment >> 8),
-          static_cast<std::uint8_t>(offset & 0xFF),
-          static_cast<std::uint8_t>(offset >> 8),
-          static_cast<std::uint8_t>(length & 0xFF),
-          static_cast<std::uint8_t>(length >> 8)};
-}
-
-Bytes WithData(Bytes header, std::initializer_list<std::uint8_t> data) {
-  header.insert(header.end(), data.begin(), data.end());
-  return header;
-}
 
 // Each test runs in a fresh temporary directory, which is also the current directory.
 class WorkFilesTest : public ::testing::Test {
@@ -67,7 +54,7 @@ class WorkFilesTest : public ::testing::Test {
   }
   // A memory-image file of length bytes, byte i = (i + seed) % 251.
   static Bytes Image(int length, int seed) {
-    Bytes file = Header(0xFD, 0xA000, 0, length);
+    Bytes file = MemoryImageHeader(0xFD, 0xA000, 0, length);
     for (int i = 0; i < length; ++i) file.push_back(static_cast<std::uint8_t>((i + seed) % 251));
     return file;
   }
@@ -83,7 +70,7 @@ TEST_F(WorkFilesTest, WorkingCopyIs64007BytesAndLoadsBack) {
   SaveWorkingCopy(frame_);
   const Bytes file = ReadFile("temp.bld");
   ASSERT_EQ(file.size(), 64007u);
-  EXPECT_EQ(Bytes(file.begin(), file.begin() + 7), Header(0xFD, 0xA000, 0x0000, 0xFA00));
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 7), MemoryImageHeader(0xFD, 0xA000, 0x0000, 0xFA00));
   EXPECT_TRUE(std::equal(frame_.begin(), frame_.end(), file.begin() + 7));
 
   std::array<std::uint8_t, kFrameBytes> loaded{};
@@ -129,7 +116,7 @@ TEST_F(WorkFilesTest, FailuresKeepWhatWasLoaded) {
       {"no .PLT", {{"A.BLD", Image(4, 3)}}, 53, kUntouched, kUntouched},
       {"no .BLD after the palette", {{"A.PLT", Image(4, 3)}}, 53, 3, kUntouched},
       {".BLD shorter than its length",
-       {{"A.PLT", Image(4, 3)}, {"A.BLD", WithData(Header(0xFD, 0, 0, 10), {7})}},
+       {{"A.PLT", Image(4, 3)}, {"A.BLD", WithData(MemoryImageHeader(0xFD, 0, 0, 10), {7})}},
        54,
        3,
        7},
