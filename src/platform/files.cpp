@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/system_calls.h"
 
 namespace huemill::platform {
 namespace {
@@ -73,6 +75,21 @@ bool ForEachOrdinaryFile(const std::string& directory, int& error, Visit visit) 
   return true;
 }
 
+// The rename is durable only once the directory that holds it is on the disk too. A failure
+// here comes after the new file took its name: it is reported, and the file is complete.
+void SyncDirectory(const std::string& directory) {
+  const int fd =
+      Calls().Open(OpenableDirectory(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  // A directory that may be written but not read cannot be opened to sync it.
+  if (fd < 0) return;
+  const int synced = Calls().Sync(fd);
+  const int error = errno;
+  // Nothing was written through this descriptor, so its closing cannot lose anything.
+  Calls().Close(fd);
+  // Some file systems cannot sync a directory at all; that does not make the save fail.
+  if (synced != 0 && error != EINVAL && error != ENOTSUP) RaiseErrno(error);
+}
+
 std::atomic<unsigned> temporaryCounter{0};
 
 }  // namespace
@@ -121,24 +138,25 @@ int ErrorCodeFromErrno(int errnoValue) {
 
 InputFile::InputFile(const std::string& path) {
   if (path.empty()) RaiseError(kBadFileName);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Inputs are only ever read: never opened for writing, so no run can change one.
+  fd_ = Calls().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd_ < 0) RaiseErrno(errno);
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
     const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd_);
+    Calls().Close(fd_);
     fd_ = -1;
     RaiseErrno(error);
   }
 }
 
 InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) Calls().Close(fd_);
 }
 
 std::size_t InputFile::ReadSome(std::uint8_t* out, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd_, out, size);
+    const ssize_t got = Calls().Read(fd_, out, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) RaiseErrno(errno);
   }
@@ -177,21 +195,23 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   // A short name of our own beside the target, so a long target name still fits.
   temporaryPath_ = DirectoryOf(path) + ".huemill-" + std::to_string(::getpid()) + "-" +
                    std::to_string(temporaryCounter++) + ".tmp";
-  fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Created as any new file is (0666 less the umask); Commit gives it the mode of a file it
+  // replaces.
+  fd_ = Calls().Open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) RaiseErrno(errno);
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlink(temporaryPath_.c_str());
+    Calls().Close(fd_);
+    Calls().Unlink(temporaryPath_.c_str());
   }
 }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
   std::size_t total = 0;
   while (total < bytes.size()) {
-    const ssize_t put = ::write(fd_, bytes.data() + total, bytes.size() - total);
+    const ssize_t put = Calls().Write(fd_, bytes.data() + total, bytes.size() - total);
     if (put < 0) {
       if (errno == EINTR) continue;
       RaiseErrno(errno);
@@ -204,8 +224,8 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
 void OutputFile::WriteAt(std::uint64_t position, std::span<const std::uint8_t> bytes) {
   std::size_t total = 0;
   while (total < bytes.size()) {
-    const ssize_t put = ::pwrite(fd_, bytes.data() + total, bytes.size() - total,
-                                 static_cast<off_t>(position + total));
+    const ssize_t put = Calls().WriteAt(fd_, bytes.data() + total, bytes.size() - total,
+                                        static_cast<off_t>(position + total));
     if (put < 0) {
       if (errno == EINTR) continue;
       RaiseErrno(errno);
@@ -216,18 +236,31 @@ void OutputFile::WriteAt(std::uint64_t position, std::span<const std::uint8_t> b
 }
 
 void OutputFile::Commit() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporaryPath_.c_str());
+  const int fd = std::exchange(fd_, -1);
+  // From here on a failure removes the temporary file itself; the real name is untouched until
+  // the rename.
+  const auto fail = [this](int error) {
+    Calls().Unlink(temporaryPath_.c_str());
     RaiseErrno(error);
-  }
-  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+  };
+  // A replaced file keeps its mode (a new one has the umask's, given at creation).
+  struct stat old {};
+  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::fchmod(fd, old.st_mode & 07777) != 0) {
     const int error = errno;
-    ::unlink(temporaryPath_.c_str());
-    RaiseErrno(error);
+    Calls().Close(fd);
+    fail(error);
   }
+  // The bytes reach the disk before the name does: after a power cut the name holds the old
+  // file or the whole new one, never an empty or partial one.
+  if (Calls().Sync(fd) != 0) {
+    const int error = errno;
+    Calls().Close(fd);
+    fail(error);
+  }
+  if (Calls().Close(fd) != 0) fail(errno);
+  if (Calls().Rename(temporaryPath_.c_str(), path_.c_str()) != 0) fail(errno);
+  SyncDirectory(DirectoryOf(path_));
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -240,11 +273,11 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Calls().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat info {};
   const bool ordinary = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  ::close(fd);
+  Calls().Close(fd);
   return ordinary;
 }
 
@@ -324,7 +357,7 @@ void DeleteMatching(const std::string& directory, std::string_view pattern) {
     RaiseErrno(error);
   }
   for (const auto& name : doomed) {
-    if (::unlink((directory + name).c_str()) != 0 && errno != ENOENT) RaiseErrno(errno);
+    if (Calls().Unlink((directory + name).c_str()) != 0 && errno != ENOENT) RaiseErrno(errno);
   }
 }
 
