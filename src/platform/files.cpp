@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,26 +51,33 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  const int order = ::strcasecmp(a.c_str(), b.c_str());
-  return order != 0 ? order < 0 : a < b;
+// The listing's order: without regard to case, and names equal but for case in byte order.
+bool LessIgnoringCase(const char* a, const char* b) {
+  const int order = ::strcasecmp(a, b);
+  return order != 0 ? order < 0 : std::strcmp(a, b) < 0;
 }
 
-// Calls visit(name) for every ordinary, visible file of a directory; false when it cannot be read.
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  return LessIgnoringCase(a.c_str(), b.c_str());
+}
+
+// An entry of directory that is an ordinary file, or a link to one. Asked only of entries that
+// are wanted otherwise, since where the directory does not tell the type it takes a stat.
+bool IsOrdinaryEntry(const std::string& directory, const dirent& entry) {
+  return entry.d_type == DT_REG || ((entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) &&
+                                    IsOrdinaryFile(directory + entry.d_name));
+}
+
+// Calls visit(entry) for every visible entry of a directory; false when it cannot be read.
 template <typename Visit>
-bool ForEachOrdinaryFile(const std::string& directory, int& error, Visit visit) {
+bool ForEachVisibleEntry(const std::string& directory, int& error, Visit visit) {
   DIR* dir = ::opendir(OpenableDirectory(directory).c_str());
   if (dir == nullptr) {
     error = errno;
     return false;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    if (IsHidden(entry->d_name)) continue;
-    const std::string name = entry->d_name;
-    if (entry->d_type == DT_REG || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                    IsOrdinaryFile(directory + name))) {
-      visit(name);
-    }
+    if (!IsHidden(entry->d_name)) visit(*entry);
   }
   ::closedir(dir);
   return true;
@@ -286,8 +294,11 @@ std::string FindNameIgnoringCase(const std::string& directory, const std::string
   if (IsOrdinaryFile(directory + name)) return name;
   std::string found;
   int error = 0;
-  ForEachOrdinaryFile(directory, error, [&](const std::string& candidate) {
-    if (found.empty() && ::strcasecmp(candidate.c_str(), name.c_str()) == 0) found = candidate;
+  ForEachVisibleEntry(directory, error, [&](const dirent& entry) {
+    if (found.empty() && ::strcasecmp(entry.d_name, name.c_str()) == 0 &&
+        IsOrdinaryEntry(directory, entry)) {
+      found = entry.d_name;
+    }
   });
   return found;
 }
@@ -351,8 +362,10 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 void DeleteMatching(const std::string& directory, std::string_view pattern) {
   std::vector<std::string> doomed;
   int error = 0;
-  if (!ForEachOrdinaryFile(directory, error, [&](const std::string& name) {
-        if (MatchesPattern(name, pattern)) doomed.push_back(name);
+  if (!ForEachVisibleEntry(directory, error, [&](const dirent& entry) {
+        if (MatchesPattern(entry.d_name, pattern) && IsOrdinaryEntry(directory, entry)) {
+          doomed.emplace_back(entry.d_name);
+        }
       })) {
     RaiseErrno(error);
   }
@@ -362,13 +375,38 @@ void DeleteMatching(const std::string& directory, std::string_view pattern) {
 }
 
 std::vector<std::string> ListMatchingFiles(const std::string& directory, std::string_view pattern) {
-  std::vector<std::string> names;
+  return ListMatchingFilesAfter(directory, pattern, nullptr, SIZE_MAX);
+}
+
+std::vector<std::string> ListMatchingFilesAfter(const std::string& directory,
+                                                std::string_view pattern, const std::string* after,
+                                                std::size_t count) {
+  // A heap whose first name is the last in order: a name enters only while it is among the
+  // first `count` seen, so however large the directory only `count` names are ever kept.
+  std::vector<std::string> kept;
+  if (count == 0) return kept;
+  kept.reserve(std::min<std::size_t>(count, 256));
+  const auto later = [](const std::string& a, const std::string& b) {
+    return LessIgnoringCase(a, b);
+  };
   int error = 0;
-  ForEachOrdinaryFile(directory, error, [&](const std::string& name) {
-    if (MatchesPattern(name, pattern)) names.push_back(name);
+  ForEachVisibleEntry(directory, error, [&](const dirent& entry) {
+    const char* name = entry.d_name;
+    if (!MatchesPattern(name, pattern)) return;
+    if (after != nullptr && !LessIgnoringCase(after->c_str(), name)) return;
+    const bool full = kept.size() == count;
+    if (full && !LessIgnoringCase(name, kept.front().c_str())) return;
+    if (!IsOrdinaryEntry(directory, entry)) return;
+    if (full) {
+      std::pop_heap(kept.begin(), kept.end(), later);
+      kept.back() = name;
+    } else {
+      kept.emplace_back(name);
+    }
+    std::push_heap(kept.begin(), kept.end(), later);
   });
-  std::sort(names.begin(), names.end(), LessIgnoringCase);
-  return names;
+  std::sort_heap(kept.begin(), kept.end(), later);
+  return kept;
 }
 
 }  // namespace huemill::platform

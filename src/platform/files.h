@@ -98,4 +98,11 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // the directory cannot be read.
 std::vector<std::string> ListMatchingFiles(const std::string& directory, std::string_view pattern);
 
+// The part of that listing a page needs: its first `count` names that come after `after` in its
+// order (from the first name when after is null). The directory is read once and no more than
+// `count` names are held, however many it has.
+std::vector<std::string> ListMatchingFilesAfter(const std::string& directory,
+                                                std::string_view pattern, const std::string* after,
+                                                std::size_t count);
+
 }  // namespace huemill::platform

@@ -233,6 +233,31 @@ TEST_F(FilesTest, ListingHasOrdinaryVisibleFilesSortedWithoutRegardToCase) {
   EXPECT_TRUE(ListMatchingFiles(dir + "b.GIF/", "*").empty());
 }
 
+TEST_F(FilesTest, PagesOfTheListingFollowEachOtherInItsOrder) {
+  // Names equal but for case, a link to a file and one to a directory, and others that do not
+  // match: every page size, chained from each page's last name, gives the whole listing.
+  for (const char* name : {"b.gif", "B.gif", "a.GIF", "A.gif", "c.gif", "C.GIF", "d.gif", "e.txt",
+                           ".f.gif", "g.gif", "h.gif", "i.gif"}) {
+    Touch(name);
+  }
+  fs::create_directory(dir + "dir.gif");
+  fs::create_symlink(dir + "c.gif", dir + "link.gif");
+  fs::create_symlink(dir + "dir.gif", dir + "dirlink.gif");
+  const std::vector<std::string> whole = ListMatchingFiles(dir, "*.gif");
+  ASSERT_EQ(whole, (std::vector<std::string>{"A.gif", "a.GIF", "B.gif", "b.gif", "C.GIF", "c.gif",
+                                             "d.gif", "g.gif", "h.gif", "i.gif", "link.gif"}));
+  for (const std::size_t count : {1, 2, 3, 4, 10, 11, 59}) {
+    std::vector<std::string> paged;
+    std::vector<std::string> page = ListMatchingFilesAfter(dir, "*.gif", nullptr, count);
+    for (; !page.empty(); page = ListMatchingFilesAfter(dir, "*.gif", &paged.back(), count)) {
+      EXPECT_LE(page.size(), count);
+      paged.insert(paged.end(), page.begin(), page.end());
+    }
+    EXPECT_EQ(paged, whole) << count;
+  }
+  EXPECT_TRUE(ListMatchingFilesAfter(dir, "*.gif", nullptr, 0).empty());
+}
+
 TEST_F(FilesTest, PatternsMatchLikeDosWithoutRegardToCase) {
   struct Case {
     const char* name;
