@@ -6,7 +6,7 @@
 # usage: fuzz/run.sh [--seconds N] [--build DIR] [TARGET ...]
 #   --seconds N  time per target (default 20)
 #   --build DIR  build directory (default build-fuzz)
-#   TARGET       fuzz_gif_reader, fuzz_work_files, fuzz_key_script (default: all three)
+#   TARGET       fuzz_gif_reader, fuzz_work_files, fuzz_key_script, fuzz_program (default: all)
 # The corpus each run grows is kept in BUILD/fuzz/corpus/TARGET for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,7 @@ while [[ $# -gt 0 ]]; do
     *) echo "usage: $0 [--seconds N] [--build DIR] [TARGET ...]" >&2; exit 2 ;;
   esac
 done
-[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_gif_reader fuzz_work_files fuzz_key_script)
+[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_gif_reader fuzz_work_files fuzz_key_script fuzz_program)
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUEMILL_FUZZ=ON \
@@ -35,7 +35,8 @@ out="$(realpath "$build")/fuzz"
 rm -rf "$out/seeds"
 "$out/fuzz_seeds" "$out/seeds"
 
-declare -A dictionary=([fuzz_gif_reader]="$PWD/fuzz/gif.dict" [fuzz_key_script]="$PWD/fuzz/key_script.dict")
+declare -A dictionary=([fuzz_gif_reader]="$PWD/fuzz/gif.dict" [fuzz_key_script]="$PWD/fuzz/key_script.dict"
+                       [fuzz_program]="$PWD/fuzz/program.dict")
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$out/corpus/$target" "$out/findings/$target"
