@@ -196,7 +196,7 @@ std::size_t InputFile::Read(std::span<std::uint8_t> out) {
 
 // ---- OutputFile ----
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path, Flush flush) : path_(path), flush_(flush) {
   const auto slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") RaiseError(kBadFileName);
@@ -261,18 +261,18 @@ void OutputFile::Commit() {
   }
   // The bytes reach the disk before the name does: after a power cut the name holds the old
   // file or the whole new one, never an empty or partial one.
-  if (Calls().Sync(fd) != 0) {
+  if (flush_ == Flush::ToDisk && Calls().Sync(fd) != 0) {
     const int error = errno;
     Calls().Close(fd);
     fail(error);
   }
   if (Calls().Close(fd) != 0) fail(errno);
   if (Calls().Rename(temporaryPath_.c_str(), path_.c_str()) != 0) fail(errno);
-  SyncDirectory(DirectoryOf(path_));
+  if (flush_ == Flush::ToDisk) SyncDirectory(DirectoryOf(path_));
 }
 
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  OutputFile file(path);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, Flush flush) {
+  OutputFile file(path, flush);
   file.Write(bytes);
   file.Commit();
 }

@@ -40,6 +40,14 @@ class InputFile final : public ByteSource {
   std::size_t bufferedTo_ = 0;
 };
 
+// Whether a saved file must survive a power cut. Flushing costs a wait for the disk each time,
+// worth it for what the user keeps; not for a scratch file the program writes again before it
+// ever reads it.
+enum class Flush : std::uint8_t {
+  ToDisk,  // the file before its rename, the directory after
+  No,      // replaced whole or not at all while the machine runs, nothing more
+};
+
 // A file being written. The bytes go to a hidden temporary file beside the target, which takes
 // the target's name only when Commit succeeds: a failed write never leaves a half-written file
 // under the real name, and the file it was to replace survives the failure.
@@ -47,7 +55,7 @@ class OutputFile final : public ByteSink {
  public:
   // Raises the numbered error when the file cannot be created (53 for a missing directory,
   // 70 for a read-only place, …).
-  explicit OutputFile(const std::string& path);
+  explicit OutputFile(const std::string& path, Flush flush = Flush::ToDisk);
   // Without Commit the temporary file is removed.
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
@@ -63,11 +71,13 @@ class OutputFile final : public ByteSink {
  private:
   std::string path_;
   std::string temporaryPath_;
+  Flush flush_;
   int fd_ = -1;
 };
 
 // Writes a whole file at once (create, write, commit).
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    Flush flush = Flush::ToDisk);
 
 // True when the file can be opened for reading (it is closed again at once).
 bool FileExists(const std::string& path);

@@ -129,6 +129,15 @@ TEST_F(FilesTest, ASavedFileReachesTheDiskBeforeItsNameAndTheNameAfter) {
                                                      "close temp", "rename temp to OUT.GIF",
                                                      "open dir", "fsync dir", "close dir"}));
   EXPECT_EQ(Slurp("OUT.GIF"), "new");
+
+  // A scratch file is replaced whole but not flushed.
+  huemill::testing::CallPlan scratch(dir);
+  const ScopedSystemCalls scratchInForce(scratch);
+  const std::uint8_t other[] = {'t', 'm', 'p'};
+  WriteWholeFile(dir + "temp.bld", other, Flush::No);
+  EXPECT_EQ(CallsOf(scratch), (std::vector<std::string>{"open temp", "write temp", "close temp",
+                                                        "rename temp to temp.bld"}));
+  EXPECT_EQ(Slurp("temp.bld"), "tmp");
 }
 
 TEST_F(FilesTest, TheDirectoryFlushRefusedOrFailing) {
