@@ -44,12 +44,17 @@ struct Event {
   std::string name;
 };
 
+enum class Ending : std::uint8_t {
+  Killed,              // at the moment
+  ReachedAfterTheEnd,  // the program ended before its events were read: too late to kill it
+  NeverReached,
+};
+
 // Runs the program in directory with the keys and calls `until` for every event there (and
 // every millisecond without one, with no event); when it returns true the program is killed.
-// Returns true when the kill came before the program ended by itself.
-bool RunAndKill(const std::string& directory, const std::function<bool(const Event*)>& until) {
+Ending RunAndKill(const std::string& directory, const std::function<bool(const Event*)>& until) {
   const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch < 0) return false;
+  if (watch < 0) return Ending::NeverReached;
   ::inotify_add_watch(watch, directory.c_str(),
                       IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
   const pid_t child = ::fork();
@@ -61,27 +66,33 @@ bool RunAndKill(const std::string& directory, const std::function<bool(const Eve
     ::execl(HUEMILL_BINARY, HUEMILL_BINARY, "--display=headless", "--keys=../keys", nullptr);
     ::_exit(127);
   }
-  bool killed = false;
-  int status = 0;
-  while (!killed && ::waitpid(child, &status, WNOHANG) == 0) {
-    pollfd ready{watch, POLLIN, 0};
-    if (::poll(&ready, 1, 1) <= 0) {
-      killed = until(nullptr);
-    }
+  // Hands every queued event to `until`; true as soon as it says so.
+  const auto reached = [&] {
     alignas(inotify_event) char buffer[4096];
-    for (ssize_t got; !killed && (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
-      for (char* at = buffer; at < buffer + got && !killed;) {
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(at);
         const Event seen{event->mask, event->len ? event->name : ""};
-        killed = until(&seen);
+        if (until(&seen)) return true;
         at += sizeof(inotify_event) + event->len;
       }
     }
-    if (killed) ::kill(child, SIGKILL);
+    return false;
+  };
+  Ending ending = Ending::NeverReached;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    pollfd ready{watch, POLLIN, 0};
+    if ((::poll(&ready, 1, 1) <= 0 && until(nullptr)) || reached()) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ending = Ending::Killed;
+      break;
+    }
   }
-  if (killed) ::waitpid(child, &status, 0);
+  if (ending != Ending::Killed && reached()) ending = Ending::ReachedAfterTheEnd;
   ::close(watch);
-  return killed;
+  return ending;
 }
 
 bool IsTemporary(const std::string& name) {
@@ -134,10 +145,12 @@ TEST(KilledSave, NameGifIsTheOldFileOrTheWholeNewOne) {
 
   // The save run to its end: the new file, read by a standard decoder.
   fresh();
-  ASSERT_FALSE(RunAndKill(work, [&](const Event* e) {
-    follow(e);
-    return false;
-  }));
+  ASSERT_EQ(RunAndKill(work,
+                       [&](const Event* e) {
+                         follow(e);
+                         return false;
+                       }),
+            Ending::NeverReached);
   const auto saved = StateOf(work + "BIG.GIF");
   ASSERT_TRUE(saved && saved->bytes != old);
   const std::string decode = "/usr/bin/python3 -c 'from PIL import Image; im = Image.open(\"" +
@@ -181,8 +194,9 @@ TEST(KilledSave, NameGifIsTheOldFileOrTheWholeNewOne) {
       follow(e);
       return moment.reached(e);
     };
-    if (!RunAndKill(work, watch) && !moment.timed) {
-      ADD_FAILURE() << moment.name << ": the program ended before it was killed";
+    // A moment the program had passed before its events were read leaves the end state.
+    if (RunAndKill(work, watch) == Ending::NeverReached && !moment.timed) {
+      ADD_FAILURE() << moment.name << ": never came";
       continue;
     }
     const auto now = StateOf(work + "BIG.GIF");
