@@ -20,14 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "input/lzw_streams.h"
 #include "input/memory_image.h"
+#include "lzw_gif.h"
 #include "platform/byte_streams.h"
-#include "support/gif_builder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using huemill::fuzz::BuildLzwGif;
+using huemill::fuzz::LzwGif;
+using huemill::fuzz::Pixels;
 using huemill::testing::GifPicture;
 
 std::filesystem::path root;
@@ -42,56 +44,6 @@ void Write(const std::string& target, const std::string& name, const Bytes& byte
 
 void Write(const std::string& target, const std::string& name, const std::string& text) {
   Write(target, name, Bytes(text.begin(), text.end()));
-}
-
-// Pixels that repeat enough to grow long strings, with a little noise so the table fills.
-Bytes Pixels(int width, int height, int colours, std::uint32_t noise) {
-  Bytes pixels(static_cast<std::size_t>(width * height));
-  std::uint32_t state = 1;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      state = state * 1103515245u + 12345u;
-      const int value =
-          (x / 4 + y / 3) + ((state >> 16) % 100 < noise ? static_cast<int>(state >> 24) : 0);
-      pixels[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(value % colours);
-    }
-  }
-  return pixels;
-}
-
-// A GIF whose image data are real LZW (codes growing to 12 bits, clear codes when full).
-struct LzwGif {
-  int screenWidth, screenHeight, bits;
-  int left, top, width, height;
-  std::uint8_t imageFlags;  // 40h interlaced, 80h | size: a local colour table
-  bool globalTable;
-  std::uint32_t noise;  // percent of noisy pixels
-};
-
-Bytes BuildLzwGif(const LzwGif& g) {
-  GifPicture header;
-  header.screenWidth = g.screenWidth;
-  header.screenHeight = g.screenHeight;
-  header.bits = g.bits;
-  header.globalTable = g.globalTable;
-  header.withImage = false;
-  Bytes file = huemill::testing::BuildGif(header);
-  file.pop_back();  // the trailer
-  file.push_back(',');
-  for (int value : {g.left, g.top, g.width, g.height}) huemill::testing::PutWord(file, value);
-  file.push_back(g.imageFlags);
-  if (g.imageFlags & 0x80) {
-    const int entries = 2 << (g.imageFlags & 7);
-    for (int i = 0; i < 3 * entries; ++i) file.push_back(static_cast<std::uint8_t>(255 - i));
-  }
-  const int codeSize = g.bits < 2 ? 2 : g.bits;
-  file.push_back(static_cast<std::uint8_t>(codeSize));
-  const Bytes pixels = Pixels(g.width, g.height, 1 << g.bits, g.noise);
-  const auto data = huemill::input::testing::EncodeLzw(pixels, codeSize);
-  const auto blocks = huemill::input::testing::SubBlocks(data);
-  file.insert(file.end(), blocks.begin(), blocks.end());
-  file.push_back(';');
-  return file;
 }
 
 void GifSeeds() {
@@ -320,6 +272,44 @@ void PictureSeeds() {
   write("pnm", 4, Pnm());
 }
 
+// Key scripts for the whole program over the pictures fuzz_program puts in its directory
+// (a320, b640, c2, d4, e400, f_local, g89 .gif in the chooser's order; PAIR.BLD and SOLO.BLD):
+// together they reach every screen. A first byte 01h or 02h picks the EGA or the monochrome card.
+void ProgramSeeds() {
+  const std::string target = "fuzz_program";
+  const struct {
+    const char* name;
+    const char* keys;
+  } seeds[] = {
+      {"gif-save", "xG{Enter}1NC{Enter}QY"},
+      {"laboratory", "xG{Enter}LNCR+DG-D {Space}+DVAUCMYW+D9{Esc}QY"},
+      {"question-planes", "xG{Right}{Enter}Y4NCP{Esc}QY"},
+      {"two-colours-declined", "xG{Right}{Right}{Enter}NQY"},
+      {"interlaced-palettes", "xG{Right}{Right}{Right}{Enter}Y2NC3{Esc}QY"},
+      {"nipper", "xG{Left}{Enter}Y3NC{Enter}QY"},
+      {"local-table-everex", "xG{Down}{Enter}5NC8{Enter}QY"},
+      {"refused-89a", "xG{Down}{Right}{Enter}k{Esc}QY"},
+      {"pair-fine-tuning",
+       "xB{Enter}F150{Enter}50{Enter}{Enter}{Enter}200{Enter}0{Enter}{Enter}{Enter}7{Enter}6NC{Esc}"
+       "QY"},
+      {"bld-without-plt", "xB{Right}{Enter}k{Esc}QY"},
+      {"user-mode-notes",
+       "xG{Enter}XH{Space}Y&H25{Enter}640{Enter}480{Enter}50{Enter}{Enter}OUT{Enter}NC{Enter}QY"},
+      {"presets", "xG{Enter}ANC{Esc}ENC{Esc}PNC{Esc}TNC{Esc}VNC{Esc}7NC{Esc}QY"},
+      {"tiny-output",
+       "xG{Enter}XY&H25{Enter}8{Enter}2{Enter}1{Enter}{Enter}{Enter}NkY&H25{Enter}640{Enter}480{"
+       "Enter}"
+       "100{Enter}{Enter}{Enter}N{Esc}QY"},
+      {"overwrite", "xG{Enter}1NC{Enter}1NC{Enter}QY"},
+      {"exit-declined", "xQNQY"},
+      {"new-picture", "xG{Enter}NB{Enter}1NCP{Esc}QY"},
+      {"captures", "xG{text t}{Enter}{attr a}1NC{shot s}{Esc}QY"},
+      {"ega", "\x01xG{Enter}LNC{Esc}4NC{Esc}QY"},
+      {"mono", "\x02x"},
+  };
+  for (const auto& seed : seeds) Write(target, seed.name, std::string(seed.keys));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,5 +322,6 @@ int main(int argc, char** argv) {
   WorkFileSeeds();
   KeyScriptSeeds();
   PictureSeeds();
+  ProgramSeeds();
   return 0;
 }

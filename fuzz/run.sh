@@ -6,8 +6,8 @@
 # usage: fuzz/run.sh [--seconds N] [--build DIR] [TARGET ...]
 #   --seconds N  time per target (default 20)
 #   --build DIR  build directory (default build-fuzz)
-#   TARGET       fuzz_gif_reader, fuzz_work_files, fuzz_key_script, fuzz_picture_import
-#                (default: all four)
+#   TARGET       fuzz_gif_reader, fuzz_work_files, fuzz_key_script, fuzz_picture_import,
+#                fuzz_program (default: all five)
 # The corpus each run grows is kept in BUILD/fuzz/corpus/TARGET for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,7 @@ while [[ $# -gt 0 ]]; do
     *) echo "usage: $0 [--seconds N] [--build DIR] [TARGET ...]" >&2; exit 2 ;;
   esac
 done
-[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_gif_reader fuzz_work_files fuzz_key_script fuzz_picture_import)
+[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_gif_reader fuzz_work_files fuzz_key_script fuzz_picture_import fuzz_program)
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUEMILL_FUZZ=ON \
@@ -36,7 +36,8 @@ out="$(realpath "$build")/fuzz"
 rm -rf "$out/seeds"
 "$out/fuzz_seeds" "$out/seeds"
 
-declare -A dictionary=([fuzz_gif_reader]="$PWD/fuzz/gif.dict" [fuzz_key_script]="$PWD/fuzz/key_script.dict")
+declare -A dictionary=([fuzz_gif_reader]="$PWD/fuzz/gif.dict" [fuzz_key_script]="$PWD/fuzz/key_script.dict"
+                       [fuzz_program]="$PWD/fuzz/program.dict")
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$out/corpus/$target" "$out/findings/$target"

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/system_calls.h"
 
 namespace huemill::platform {
 namespace {
@@ -48,29 +51,51 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  const int order = ::strcasecmp(a.c_str(), b.c_str());
-  return order != 0 ? order < 0 : a < b;
+// The listing's order: without regard to case, and names equal but for case in byte order.
+bool LessIgnoringCase(const char* a, const char* b) {
+  const int order = ::strcasecmp(a, b);
+  return order != 0 ? order < 0 : std::strcmp(a, b) < 0;
 }
 
-// Calls visit(name) for every ordinary, visible file of a directory; false when it cannot be read.
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  return LessIgnoringCase(a.c_str(), b.c_str());
+}
+
+// An entry of directory that is an ordinary file, or a link to one. Asked only of entries that
+// are wanted otherwise, since where the directory does not tell the type it takes a stat.
+bool IsOrdinaryEntry(const std::string& directory, const dirent& entry) {
+  return entry.d_type == DT_REG || ((entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) &&
+                                    IsOrdinaryFile(directory + entry.d_name));
+}
+
+// Calls visit(entry) for every visible entry of a directory; false when it cannot be read.
 template <typename Visit>
-bool ForEachOrdinaryFile(const std::string& directory, int& error, Visit visit) {
+bool ForEachVisibleEntry(const std::string& directory, int& error, Visit visit) {
   DIR* dir = ::opendir(OpenableDirectory(directory).c_str());
   if (dir == nullptr) {
     error = errno;
     return false;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    if (IsHidden(entry->d_name)) continue;
-    const std::string name = entry->d_name;
-    if (entry->d_type == DT_REG || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                    IsOrdinaryFile(directory + name))) {
-      visit(name);
-    }
+    if (!IsHidden(entry->d_name)) visit(*entry);
   }
   ::closedir(dir);
   return true;
+}
+
+// The rename is durable only once the directory that holds it is on the disk too. A failure
+// here comes after the new file took its name: it is reported, and the file is complete.
+void SyncDirectory(const std::string& directory) {
+  const int fd =
+      Calls().Open(OpenableDirectory(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  // A directory that may be written but not read cannot be opened to sync it.
+  if (fd < 0) return;
+  const int synced = Calls().Sync(fd);
+  const int error = errno;
+  // Nothing was written through this descriptor, so its closing cannot lose anything.
+  Calls().Close(fd);
+  // Some file systems cannot sync a directory at all; that does not make the save fail.
+  if (synced != 0 && error != EINVAL && error != ENOTSUP) RaiseErrno(error);
 }
 
 std::atomic<unsigned> temporaryCounter{0};
@@ -121,19 +146,20 @@ int ErrorCodeFromErrno(int errnoValue) {
 
 InputFile::InputFile(const std::string& path) {
   if (path.empty()) RaiseError(kBadFileName);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Inputs are only ever read: never opened for writing, so no run can change one.
+  fd_ = Calls().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd_ < 0) RaiseErrno(errno);
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
     const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd_);
+    Calls().Close(fd_);
     fd_ = -1;
     RaiseErrno(error);
   }
 }
 
 InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) Calls().Close(fd_);
 }
 
 FileIdentity InputFile::Identity() const {
@@ -144,7 +170,7 @@ FileIdentity InputFile::Identity() const {
 
 std::size_t InputFile::ReadSome(std::uint8_t* out, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd_, out, size);
+    const ssize_t got = Calls().Read(fd_, out, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) RaiseErrno(errno);
   }
@@ -176,28 +202,30 @@ std::size_t InputFile::Read(std::span<std::uint8_t> out) {
 
 // ---- OutputFile ----
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path, Flush flush) : path_(path), flush_(flush) {
   const auto slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") RaiseError(kBadFileName);
   // A short name of our own beside the target, so a long target name still fits.
   temporaryPath_ = DirectoryOf(path) + ".huemill-" + std::to_string(::getpid()) + "-" +
                    std::to_string(temporaryCounter++) + ".tmp";
-  fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Created as any new file is (0666 less the umask); Commit gives it the mode of a file it
+  // replaces.
+  fd_ = Calls().Open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) RaiseErrno(errno);
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlink(temporaryPath_.c_str());
+    Calls().Close(fd_);
+    Calls().Unlink(temporaryPath_.c_str());
   }
 }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
   std::size_t total = 0;
   while (total < bytes.size()) {
-    const ssize_t put = ::write(fd_, bytes.data() + total, bytes.size() - total);
+    const ssize_t put = Calls().Write(fd_, bytes.data() + total, bytes.size() - total);
     if (put < 0) {
       if (errno == EINTR) continue;
       RaiseErrno(errno);
@@ -210,8 +238,8 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
 void OutputFile::WriteAt(std::uint64_t position, std::span<const std::uint8_t> bytes) {
   std::size_t total = 0;
   while (total < bytes.size()) {
-    const ssize_t put = ::pwrite(fd_, bytes.data() + total, bytes.size() - total,
-                                 static_cast<off_t>(position + total));
+    const ssize_t put = Calls().WriteAt(fd_, bytes.data() + total, bytes.size() - total,
+                                        static_cast<off_t>(position + total));
     if (put < 0) {
       if (errno == EINTR) continue;
       RaiseErrno(errno);
@@ -222,22 +250,35 @@ void OutputFile::WriteAt(std::uint64_t position, std::span<const std::uint8_t> b
 }
 
 void OutputFile::Commit() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporaryPath_.c_str());
+  const int fd = std::exchange(fd_, -1);
+  // From here on a failure removes the temporary file itself; the real name is untouched until
+  // the rename.
+  const auto fail = [this](int error) {
+    Calls().Unlink(temporaryPath_.c_str());
     RaiseErrno(error);
-  }
-  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+  };
+  // A replaced file keeps its mode (a new one has the umask's, given at creation).
+  struct stat old {};
+  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::fchmod(fd, old.st_mode & 07777) != 0) {
     const int error = errno;
-    ::unlink(temporaryPath_.c_str());
-    RaiseErrno(error);
+    Calls().Close(fd);
+    fail(error);
   }
+  // The bytes reach the disk before the name does: after a power cut the name holds the old
+  // file or the whole new one, never an empty or partial one.
+  if (flush_ == Flush::ToDisk && Calls().Sync(fd) != 0) {
+    const int error = errno;
+    Calls().Close(fd);
+    fail(error);
+  }
+  if (Calls().Close(fd) != 0) fail(errno);
+  if (Calls().Rename(temporaryPath_.c_str(), path_.c_str()) != 0) fail(errno);
+  if (flush_ == Flush::ToDisk) SyncDirectory(DirectoryOf(path_));
 }
 
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  OutputFile file(path);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, Flush flush) {
+  OutputFile file(path, flush);
   file.Write(bytes);
   file.Commit();
 }
@@ -253,11 +294,11 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Calls().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat info {};
   const bool ordinary = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  ::close(fd);
+  Calls().Close(fd);
   return ordinary;
 }
 
@@ -281,8 +322,11 @@ std::string FindNameIgnoringCase(const std::string& directory, const std::string
   if (IsOrdinaryFile(directory + name)) return name;
   std::string found;
   int error = 0;
-  ForEachOrdinaryFile(directory, error, [&](const std::string& candidate) {
-    if (found.empty() && ::strcasecmp(candidate.c_str(), name.c_str()) == 0) found = candidate;
+  ForEachVisibleEntry(directory, error, [&](const dirent& entry) {
+    if (found.empty() && ::strcasecmp(entry.d_name, name.c_str()) == 0 &&
+        IsOrdinaryEntry(directory, entry)) {
+      found = entry.d_name;
+    }
   });
   return found;
 }
@@ -346,24 +390,51 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 void DeleteMatching(const std::string& directory, std::string_view pattern) {
   std::vector<std::string> doomed;
   int error = 0;
-  if (!ForEachOrdinaryFile(directory, error, [&](const std::string& name) {
-        if (MatchesPattern(name, pattern)) doomed.push_back(name);
+  if (!ForEachVisibleEntry(directory, error, [&](const dirent& entry) {
+        if (MatchesPattern(entry.d_name, pattern) && IsOrdinaryEntry(directory, entry)) {
+          doomed.emplace_back(entry.d_name);
+        }
       })) {
     RaiseErrno(error);
   }
   for (const auto& name : doomed) {
-    if (::unlink((directory + name).c_str()) != 0 && errno != ENOENT) RaiseErrno(errno);
+    if (Calls().Unlink((directory + name).c_str()) != 0 && errno != ENOENT) RaiseErrno(errno);
   }
 }
 
 std::vector<std::string> ListMatchingFiles(const std::string& directory, std::string_view pattern) {
-  std::vector<std::string> names;
+  return ListMatchingFilesAfter(directory, pattern, nullptr, SIZE_MAX);
+}
+
+std::vector<std::string> ListMatchingFilesAfter(const std::string& directory,
+                                                std::string_view pattern, const std::string* after,
+                                                std::size_t count) {
+  // A heap whose first name is the last in order: a name enters only while it is among the
+  // first `count` seen, so however large the directory only `count` names are ever kept.
+  std::vector<std::string> kept;
+  if (count == 0) return kept;
+  kept.reserve(std::min<std::size_t>(count, 256));
+  const auto later = [](const std::string& a, const std::string& b) {
+    return LessIgnoringCase(a, b);
+  };
   int error = 0;
-  ForEachOrdinaryFile(directory, error, [&](const std::string& name) {
-    if (MatchesPattern(name, pattern)) names.push_back(name);
+  ForEachVisibleEntry(directory, error, [&](const dirent& entry) {
+    const char* name = entry.d_name;
+    if (!MatchesPattern(name, pattern)) return;
+    if (after != nullptr && !LessIgnoringCase(after->c_str(), name)) return;
+    const bool full = kept.size() == count;
+    if (full && !LessIgnoringCase(name, kept.front().c_str())) return;
+    if (!IsOrdinaryEntry(directory, entry)) return;
+    if (full) {
+      std::pop_heap(kept.begin(), kept.end(), later);
+      kept.back() = name;
+    } else {
+      kept.emplace_back(name);
+    }
+    std::push_heap(kept.begin(), kept.end(), later);
   });
-  std::sort(names.begin(), names.end(), LessIgnoringCase);
-  return names;
+  std::sort_heap(kept.begin(), kept.end(), later);
+  return kept;
 }
 
 }  // namespace huemill::platform

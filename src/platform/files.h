@@ -51,6 +51,14 @@ class InputFile final : public ByteSource {
   std::size_t bufferedTo_ = 0;
 };
 
+// Whether a saved file must survive a power cut. Flushing costs a wait for the disk each time,
+// worth it for what the user keeps; not for a scratch file the program writes again before it
+// ever reads it.
+enum class Flush : std::uint8_t {
+  ToDisk,  // the file before its rename, the directory after
+  No,      // replaced whole or not at all while the machine runs, nothing more
+};
+
 // A file being written. The bytes go to a hidden temporary file beside the target, which takes
 // the target's name only when Commit succeeds: a failed write never leaves a half-written file
 // under the real name, and the file it was to replace survives the failure.
@@ -58,7 +66,7 @@ class OutputFile final : public ByteSink {
  public:
   // Raises the numbered error when the file cannot be created (53 for a missing directory,
   // 70 for a read-only place, …).
-  explicit OutputFile(const std::string& path);
+  explicit OutputFile(const std::string& path, Flush flush = Flush::ToDisk);
   // Without Commit the temporary file is removed.
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
@@ -74,11 +82,13 @@ class OutputFile final : public ByteSink {
  private:
   std::string path_;
   std::string temporaryPath_;
+  Flush flush_;
   int fd_ = -1;
 };
 
 // Writes a whole file at once (create, write, commit).
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    Flush flush = Flush::ToDisk);
 
 // The identity of the file path leads to (symbolic links followed); none when nothing is there.
 std::optional<FileIdentity> IdentifyFile(const std::string& path);
@@ -118,5 +128,12 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // current one) that match the DOS wildcard pattern, sorted without regard to case. Empty when
 // the directory cannot be read.
 std::vector<std::string> ListMatchingFiles(const std::string& directory, std::string_view pattern);
+
+// The part of that listing a page needs: its first `count` names that come after `after` in its
+// order (from the first name when after is null). The directory is read once and no more than
+// `count` names are held, however many it has.
+std::vector<std::string> ListMatchingFilesAfter(const std::string& directory,
+                                                std::string_view pattern, const std::string* after,
+                                                std::size_t count);
 
 }  // namespace huemill::platform

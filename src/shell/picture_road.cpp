@@ -210,9 +210,7 @@ Screen RunSelectPicture(Session& s) {
   const bool gif = s.inputKind == InputKind::Gif;
   for (;;) {
     ui::ClearWorkArea(s.pc, 9, 23);
-    const std::vector<std::string> names =
-        platform::ListMatchingFiles(s.currentPath, gif ? "*.gif" : "*.bld");
-    const ui::ChooserResult chosen = ui::ChooseFile(s.pc, s.currentPath, names);
+    const ui::ChooserResult chosen = ui::ChooseFile(s.pc, s.currentPath, gif ? "*.gif" : "*.bld");
     if (chosen.outcome == ui::ChooserOutcome::Escaped) return Screen::MainMenu;
     if (chosen.outcome == ui::ChooserOutcome::ChangePath) {
       AskForPath(s);

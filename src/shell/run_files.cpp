@@ -69,7 +69,8 @@ void SaveWorkPictureGif(const std::string& path, input::ConstFrameSpan frame,
 }
 
 void SaveWorkingCopy(input::ConstFrameSpan frame) {
-  platform::OutputFile file(kWorkingCopyName);
+  // A scratch copy: every run writes it before it reads it, so it need not survive a power cut.
+  platform::OutputFile file(kWorkingCopyName, platform::Flush::No);
   input::SaveMemoryImage(file, frame, input::kWorkingCopySegment, input::kWorkingCopyOffset);
   file.Commit();
 }
@@ -135,7 +136,7 @@ void SavePlaneFiles(display::DisplayAdapter& adapter, const std::string& outputP
   if (width < 1 || width > output::kPcxMaxWidth || height < 1) {
     platform::RaiseError(platform::kIllegalFunctionCall);
   }
-  platform::WriteWholeFile(outputPath + kPlaceholderPlaneFile, {});
+  platform::WriteWholeFile(outputPath + kPlaceholderPlaneFile, {}, platform::Flush::No);
   platform::DeleteMatching(outputPath, "???PLANE.PCX");
   // The old plane files are gone by now, so their space counts as free.
   RequireFreeSpace(outputPath, width, height, kPlaneFilesShare);

@@ -1,7 +1,9 @@
 #include "ui/file_chooser.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "ui/text_screen.h"
 
@@ -48,9 +50,10 @@ std::string SlotLabel(const std::string& name) {
   return label;
 }
 
-ChooserResult ChooseFile(Pc& pc, const std::string& directory, std::span<const std::string> names) {
+ChooserResult ChooseFile(Pc& pc, const std::string& directory, std::string_view pattern) {
   const std::uint8_t highlight = pc.display.IsMonochromeDisplay() ? 0x70 : 0x4E;
-  std::size_t first = 0;  // the page's first name
+  std::vector<std::string> page =
+      platform::ListMatchingFilesAfter(directory, pattern, nullptr, kNamesPerPage);
 
   for (;;) {
     ClearWorkArea(pc, 9, 23);
@@ -59,8 +62,6 @@ ChooserResult ChooseFile(Pc& pc, const std::string& directory, std::span<const s
     pc.display.PrintString("PATH :" + FitTail(UpperCased(directory), kPathRoom));
     pc.display.NewLine();
     PrintCentred(pc, kHint, 22, kWhite);
-    const auto page =
-        names.subspan(first, std::min<std::size_t>(kNamesPerPage, names.size() - first));
     ListFilePage(pc, page);
 
     const int total = static_cast<int>(page.size());
@@ -74,7 +75,9 @@ ChooserResult ChooseFile(Pc& pc, const std::string& directory, std::span<const s
         const int slot = rowIndex * kGridColumns + columnIndex + 1;
         if (slot <= total && slot != kMarkerSlot) return {ChooserOutcome::Picked, page[slot - 1]};
         // The marker of a full page shows the next one; any other empty slot the first page.
-        first = total == kNamesPerPage ? first + kNamesPerPage : 0;
+        const std::string last = total == kNamesPerPage ? page.back() : std::string();
+        page = platform::ListMatchingFilesAfter(directory, pattern, last.empty() ? nullptr : &last,
+                                                kNamesPerPage);
         break;
       }
       if (!key.IsExtended() && key.character == platform::kSpace) {

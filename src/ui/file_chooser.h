@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
+#include <string_view>
 
 #include "ui/pc.h"
 
@@ -23,9 +23,11 @@ struct ChooserResult {
   std::string name;  // the picked file's full name
 };
 
-// Lets the user pick one of names, the files listed from directory (ending with '/', shown on
-// row 8), page by page from the first.
-ChooserResult ChooseFile(Pc& pc, const std::string& directory, std::span<const std::string> names);
+// Lets the user pick one of the files of directory (ending with '/', shown on row 8) whose names
+// match the DOS wildcard pattern, page by page from the first, in the order of
+// platform::ListMatchingFiles. Each page is read from the directory when it is shown, and only
+// its names are held, so a directory of any size costs one page of memory.
+ChooserResult ChooseFile(Pc& pc, const std::string& directory, std::string_view pattern);
 
 // The 8 cells a name takes in its slot: the name without its last four characters (the dot and
 // the extension), shortened with a "~" when longer, padded with blanks.

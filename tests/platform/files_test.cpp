@@ -5,10 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/system_calls.h"
 #include "support/small_file_system.h"
+#include "support/system_call_plan.h"
 
 namespace huemill::platform {
 namespace {
@@ -96,6 +100,109 @@ TEST_F(FilesTest, OutputReplacesTheFileOnlyWhenCommitted) {
   EXPECT_EQ(entries, 1);
 }
 
+// The calls of a save in the directory, as "call file": the temporary file is "temp", the
+// directory itself "dir".
+std::vector<std::string> CallsOf(const huemill::testing::CallPlan& plan) {
+  std::vector<std::string> calls;
+  const auto named = [](const std::string& name) {
+    return name.empty() ? "dir" : name.rfind(".huemill-", 0) == 0 ? "temp" : name;
+  };
+  for (const auto& r : plan.records) {
+    std::ostringstream call;
+    call << r.call << ' '
+         << (r.call == huemill::testing::Call::Rename ? named(r.from) + " to " : "")
+         << named(r.path);
+    calls.push_back(call.str());
+  }
+  return calls;
+}
+
+TEST_F(FilesTest, ASavedFileReachesTheDiskBeforeItsNameAndTheNameAfter) {
+  Touch("OUT.GIF", "old");
+  huemill::testing::CallPlan plan(dir);
+  const ScopedSystemCalls inForce(plan);
+  const std::uint8_t bytes[] = {'n', 'e', 'w'};
+  WriteWholeFile(dir + "OUT.GIF", bytes);
+  // A power cut before the rename leaves the old file; after the rename the new one, whose
+  // bytes were flushed before it took the name; the directory is flushed so the rename stays.
+  EXPECT_EQ(CallsOf(plan), (std::vector<std::string>{"open temp", "write temp", "fsync temp",
+                                                     "close temp", "rename temp to OUT.GIF",
+                                                     "open dir", "fsync dir", "close dir"}));
+  EXPECT_EQ(Slurp("OUT.GIF"), "new");
+
+  // A scratch file is replaced whole but not flushed.
+  huemill::testing::CallPlan scratch(dir);
+  const ScopedSystemCalls scratchInForce(scratch);
+  const std::uint8_t other[] = {'t', 'm', 'p'};
+  WriteWholeFile(dir + "temp.bld", other, Flush::No);
+  EXPECT_EQ(CallsOf(scratch), (std::vector<std::string>{"open temp", "write temp", "close temp",
+                                                        "rename temp to temp.bld"}));
+  EXPECT_EQ(Slurp("temp.bld"), "tmp");
+}
+
+TEST_F(FilesTest, TheDirectoryFlushRefusedOrFailing) {
+  // The file has its new name by then: a file system that cannot flush a directory (EINVAL), or
+  // a directory that cannot be opened, is no failure; an I/O error is reported, the new file kept.
+  struct Case {
+    huemill::testing::Call call;
+    int error;
+    int code;
+  };
+  using huemill::testing::Call;
+  const Case cases[] = {{Call::Sync, EINVAL, 0},
+                        {Call::Sync, EIO, 57},
+                        {Call::Open, EACCES, 0},
+                        {Call::Close, EIO, 0}};
+  for (const Case& c : cases) {
+    Touch("OUT.GIF", "old");
+    huemill::testing::CallPlan plan(dir);
+    plan.FailAt(c.call, 2, c.error);  // the second of its kind: the directory's
+    const ScopedSystemCalls inForce(plan);
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    EXPECT_EQ(CodeOf([&] { WriteWholeFile(dir + "OUT.GIF", bytes); }), c.code)
+        << c.call << ' ' << c.error;
+    EXPECT_EQ(Slurp("OUT.GIF"), "new") << c.call << ' ' << c.error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << c.call << ' ' << c.error;
+  }
+}
+
+TEST_F(FilesTest, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode) {
+  struct Case {
+    mode_t umask;
+    int oldMode;           // -1: no file of that name yet
+    mode_t temporaryMode;  // while it is written
+    mode_t savedMode;
+  };
+  const Case cases[] = {
+      {022, -1, 0644, 0644},   {077, -1, 0600, 0600},   {002, -1, 0664, 0664},
+      {022, 0600, 0644, 0600}, {077, 0755, 0600, 0755}, {022, 0444, 0644, 0444},
+  };
+  const auto modeOf = [](const std::string& path) {
+    return fs::status(path).permissions() & fs::perms::mask;
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir + "OUT.GIF");
+    if (c.oldMode >= 0) {
+      Touch("OUT.GIF", "old");
+      fs::permissions(dir + "OUT.GIF", static_cast<fs::perms>(c.oldMode));
+    }
+    const mode_t previous = ::umask(c.umask);
+    {
+      OutputFile file(dir + "OUT.GIF");
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().rfind(".huemill-", 0) != 0) continue;
+        EXPECT_EQ(modeOf(entry.path()), static_cast<fs::perms>(c.temporaryMode))
+            << std::oct << c.umask << ' ' << c.oldMode;
+      }
+      file.Commit();
+    }
+    ::umask(previous);
+    EXPECT_EQ(modeOf(dir + "OUT.GIF"), static_cast<fs::perms>(c.savedMode))
+        << std::oct << c.umask << ' ' << c.oldMode;
+  }
+}
+
 TEST_F(FilesTest, CreatingInAMissingDirectoryIsPathNotFound) {
   EXPECT_EQ(CodeOf([&] { OutputFile file(dir + "nowhere/OUT.GIF"); }), 53);
   EXPECT_EQ(CodeOf([&] { OutputFile file(dir); }), 64);  // a directory, no name
@@ -133,6 +240,31 @@ TEST_F(FilesTest, ListingHasOrdinaryVisibleFilesSortedWithoutRegardToCase) {
   EXPECT_TRUE(ListMatchingFiles(dir, "*.bld").empty());
   EXPECT_TRUE(ListMatchingFiles(dir + "nowhere/", "*.gif").empty());
   EXPECT_TRUE(ListMatchingFiles(dir + "b.GIF/", "*").empty());
+}
+
+TEST_F(FilesTest, PagesOfTheListingFollowEachOtherInItsOrder) {
+  // Names equal but for case, a link to a file and one to a directory, and others that do not
+  // match: every page size, chained from each page's last name, gives the whole listing.
+  for (const char* name : {"b.gif", "B.gif", "a.GIF", "A.gif", "c.gif", "C.GIF", "d.gif", "e.txt",
+                           ".f.gif", "g.gif", "h.gif", "i.gif"}) {
+    Touch(name);
+  }
+  fs::create_directory(dir + "dir.gif");
+  fs::create_symlink(dir + "c.gif", dir + "link.gif");
+  fs::create_symlink(dir + "dir.gif", dir + "dirlink.gif");
+  const std::vector<std::string> whole = ListMatchingFiles(dir, "*.gif");
+  ASSERT_EQ(whole, (std::vector<std::string>{"A.gif", "a.GIF", "B.gif", "b.gif", "C.GIF", "c.gif",
+                                             "d.gif", "g.gif", "h.gif", "i.gif", "link.gif"}));
+  for (const std::size_t count : {1, 2, 3, 4, 10, 11, 59}) {
+    std::vector<std::string> paged;
+    std::vector<std::string> page = ListMatchingFilesAfter(dir, "*.gif", nullptr, count);
+    for (; !page.empty(); page = ListMatchingFilesAfter(dir, "*.gif", &paged.back(), count)) {
+      EXPECT_LE(page.size(), count);
+      paged.insert(paged.end(), page.begin(), page.end());
+    }
+    EXPECT_EQ(paged, whole) << count;
+  }
+  EXPECT_TRUE(ListMatchingFilesAfter(dir, "*.gif", nullptr, 0).empty());
 }
 
 TEST_F(FilesTest, PatternsMatchLikeDosWithoutRegardToCase) {

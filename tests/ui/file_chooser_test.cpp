@@ -28,8 +28,7 @@ class ChooserTest : public ::testing::Test {
   }
   ChooserResult Choose(std::string_view keys, const std::string& path) {
     console.Queue(keys);
-    const std::vector<std::string> names = platform::ListMatchingFiles(path, "*.gif");
-    return ChooseFile(pc, path, names);
+    return ChooseFile(pc, path, "*.gif");
   }
   std::string Slot(int slot) const {  // the 8 name cells of a slot
     const int row = 10 + (slot - 1) / 5;
