@@ -207,15 +207,20 @@ done
 # ---- Whole processes ----
 
 # Start, open the GIF, accept the size warning, mode E (800 × 600) at 100 %, save the GIF with
-# Return; mode E again, save the PCX plane files with P; quit. The GIF is written over the
-# input of the same name, so every run gets a fresh directory.
+# Return (as PICTUR16.GIF, the name offered for PICTURE.GIF); mode E again, save the PCX plane
+# files with P; quit. Every run gets a fresh directory.
 keys="$work/job.keys"
 printf 'xG{Enter}YENC{Enter}ENCPQY' >"$keys"
 
 
 ours_runs=()
+ours_tmpfs_runs=()
 magick_runs=()
 start_up_runs=()
+# The same job in a directory of a tmpfs, where flushing a saved file to the disk costs nothing:
+# the difference is what the durable saves wait for the disk.
+tmpfs="$(mktemp -d /dev/shm/huemill-peers-XXXXXX 2>/dev/null || true)"
+[[ -n $tmpfs ]] && trap 'rm -rf "$work" "$tmpfs"' EXIT
 for ((run = 0; run < repetitions; ++run)); do
   start_up_runs+=("$(milliseconds_of "$huemill" --version)")
   dir="$work/run$run"
@@ -226,8 +231,14 @@ for ((run = 0; run < repetitions; ++run)); do
     [[ -s "$dir/${plane}PLANE.PCX" ]] ||
       { echo "peers.sh: huemill wrote no ${plane}PLANE.PCX" >&2; exit 1; }
   done
-  cmp -s "$dir/PICTURE.GIF" "$inputs/screen.gif" ||
+  cmp -s "$dir/PICTUR16.GIF" "$inputs/screen.gif" ||
     { echo "peers.sh: huemill's GIF differs from the benchmark's" >&2; exit 1; }
+  if [[ -n $tmpfs ]]; then
+    mkdir "$tmpfs/run$run"
+    cp "$inputs/picture.gif" "$tmpfs/run$run/PICTURE.GIF"
+    ours_tmpfs_runs+=("$(cd "$tmpfs/run$run" && milliseconds_of "$huemill" --display=headless --keys="$keys")")
+    rm -rf "$tmpfs/run$run"
+  fi
   magick_runs+=("$(cd "$dir" && milliseconds_of "$convert" "$inputs/picture.gif" \
     -resize '800x600!' -dither FloydSteinberg -remap "$inputs/palette16.gif" -write magick.gif \
     -channel R -separate +channel -colorspace sRGB +dither -remap "$inputs/blackwhite.gif" \
@@ -240,6 +251,7 @@ done
 photo_folder
 process_ours="$(median "${ours_runs[@]}")"
 process_magick="$(median "${magick_runs[@]}")"
+process_tmpfs="$( ((${#ours_tmpfs_runs[@]})) && median "${ours_tmpfs_runs[@]}" || echo 0)"
 start_up="$(median "${start_up_runs[@]}")"
 
 # ---- The table ----
@@ -275,7 +287,7 @@ awk -v decodeOurs="$decode_ours" -v decodePeer="$decode_peer" \
   }'
 print_photo_row
 awk -v pcx="$pcx" -v whole="$whole" -v processOurs="$process_ours" \
-  -v processMagick="$process_magick" -v startUp="$start_up" '
+  -v processMagick="$process_magick" -v startUp="$start_up" -v processTmpfs="$process_tmpfs" '
   BEGIN {
     printf "\nAlso measured: the four PCX plane files %.3f ms; the whole job in process %.3f ms;\n",
            pcx, whole
@@ -283,5 +295,8 @@ awk -v pcx="$pcx" -v whole="$whole" -v processOurs="$process_ours" \
            startUp
     printf "without it %.3f ms, %.3f × the ImageMagick process.\n", processOurs - startUp,
            (processOurs - startUp) / processMagick
+    if (processTmpfs > 0)
+      printf "The job process in a directory of a tmpfs (no wait for the disk): %.3f ms, %.3f ×.\n",
+             processTmpfs, processTmpfs / processMagick
   }'
 print_photo_note
