@@ -180,16 +180,21 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v imp
   id=$(DISPLAY=$display timeout 10 xdotool search --sync --onlyvisible --name '^HUEMILL$' | head -1)
   [[ -n $id ]] || fail "no visible window titled HUEMILL: $(cat "$work/window.err")"
   read -r width height < <(identify -format '%w %h' "$root/tmp/startup.png")
-  # The window shows the screen in the largest 4:3 area, centred; sampled back to the screen's
-  # own pixels it must equal the headless {shot}.
+  # The window shows the screen in the largest 4:3 area, centred, scaled sharply: by whole
+  # factors pixel for pixel, then the rest of the way with linear filtering (ImageMagick's
+  # triangle filter); it must match the headless {shot} scaled so, to within 2 % a channel.
   shown=unknown
   for ((i = 0; i < 100; i++)); do
     if DISPLAY=$display import -window "$id" "$work/window.png" 2>/dev/null; then
       read -r ww wh < <(identify -format '%w %h' "$work/window.png")
       if ((ww * 3 <= wh * 4)); then aw=$ww ah=$((ww * 3 / 4)); else ah=$wh aw=$((wh * 4 / 3)); fi
+      fx=$((aw / width > 1 ? aw / width : 1))
+      fy=$((ah / height > 1 ? ah / height : 1))
+      convert "$root/tmp/startup.png" -sample "$((width * fx))x$((height * fy))!" \
+        -filter Triangle -resize "${aw}x${ah}!" "$work/expected.png"
       convert "$work/window.png" -crop "${aw}x${ah}+$(((ww - aw) / 2))+$(((wh - ah) / 2))" +repage \
-        -sample "${width}x${height}!" "$work/sampled.png"
-      shown=$(compare -metric AE "$work/sampled.png" "$root/tmp/startup.png" null: 2>&1)
+        "$work/area.png"
+      shown=$(compare -metric AE -fuzz 2% "$work/area.png" "$work/expected.png" null: 2>&1)
       [[ $shown == 0 ]] && break
     fi
     sleep 0.1
