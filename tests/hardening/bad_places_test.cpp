@@ -19,23 +19,6 @@ std::string WithoutSlash(const std::string& path) {
   return path.substr(0, path.size() - 1);
 }
 
-// Random pixels over a 256-colour palette: dithered planes that do not compress.
-GifPicture NoisyPicture() {
-  GifPicture gif;
-  gif.pixels.resize(kFrameBytes);
-  std::uint32_t state = 12345;
-  for (auto& p : gif.pixels) {
-    state = state * 1103515245u + 12345u;
-    p = static_cast<std::uint8_t>(state >> 16);
-  }
-  gif.palette.resize(768);
-  for (auto& level : gif.palette) {
-    state = state * 1103515245u + 12345u;
-    level = static_cast<std::uint8_t>(state >> 16);
-  }
-  return gif;
-}
-
 class VanishingDirectory : public ::testing::Test {
  protected:
   VanishingDirectory() : home(true) {}
@@ -125,7 +108,7 @@ TEST_F(VanishingDirectory, AnUnreadableDirectoryListsNothing) {
 class BadOutputDirectory : public ::testing::Test {
  protected:
   BadOutputDirectory() : home(true) {
-    WriteBytes(home.Path() + "pic.gif", BuildGif(NoisyPicture()));
+    WriteBytes(home.Path() + "pic.gif", BuildGif(NoisyGifPicture(12345, true)));
   }
 
   // Keys up to the view: the picture, mode 3, the directory and the name OUT, continue.

@@ -27,17 +27,6 @@ namespace {
 constexpr const char* kKeys =
     "xG{Enter}XY&H25{Enter}2048{Enter}2048{Enter}{Enter}{Enter}BIG{Enter}NC{Enter}QY";
 
-GifPicture NoisyPicture() {
-  GifPicture gif;
-  gif.pixels.resize(64000);
-  std::uint32_t state = 7;
-  for (auto& p : gif.pixels) {
-    state = state * 1103515245u + 12345u;
-    p = static_cast<std::uint8_t>(state >> 16);
-  }
-  return gif;
-}
-
 // One file-system event in the directory the program works in.
 struct Event {
   std::uint32_t mask;
@@ -106,7 +95,7 @@ TEST(KilledSave, NameGifIsTheOldFileOrTheWholeNewOne) {
   TempDir top;
   const std::string work = top.Path() + "run/";
   top.Write("keys", std::string(kKeys));
-  const Bytes picture = BuildGif(NoisyPicture());
+  const Bytes picture = BuildGif(NoisyGifPicture(7));
   const Bytes old = {'G', 'I', 'F', '8', '7', 'a', 'o', 'l', 'd'};
   const auto fresh = [&] {
     std::filesystem::remove_all(work);

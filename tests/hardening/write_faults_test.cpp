@@ -20,18 +20,6 @@ namespace {
 
 using FileBytes = std::map<std::string, Bytes>;
 
-// Random pixels over a 256-colour palette, 320 × 200: no size question when it is opened.
-GifPicture NoisyPicture() {
-  GifPicture gif;
-  gif.pixels.resize(64000);
-  std::uint32_t state = 99;
-  for (auto& p : gif.pixels) {
-    state = state * 1103515245u + 12345u;
-    p = static_cast<std::uint8_t>(state >> 16);
-  }
-  return gif;
-}
-
 FileBytes ContentsOf(const std::string& directory) {
   FileBytes files;
   for (auto& [name, state] : SnapshotOf(directory)) files.emplace(name, std::move(state.bytes));
@@ -86,7 +74,7 @@ bool Harmless(const CallRecord& r) {
 class WriteFaults : public ::testing::Test {
  protected:
   WriteFaults() : home(true) {
-    WriteBytes(pictures.Path() + "pic.gif", BuildGif(NoisyPicture()));
+    WriteBytes(pictures.Path() + "pic.gif", BuildGif(NoisyGifPicture(99)));
     WriteBytes(home.Path() + "temp.bld", Bytes{'o', 'l', 'd'});
     WriteBytes(out.Path() + "OUT.GIF", Bytes{'o', 'l', 'd'});
     WriteBytes(out.Path() + "REDPLANE.PCX", Bytes(300, 1));

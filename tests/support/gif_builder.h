@@ -23,6 +23,24 @@ struct GifPicture {
   bool withImage = true;
 };
 
+// A 320 × 200 picture of random pixels from a seed (and, when asked, a random 256-colour
+// palette, else the grey ramp): dithered planes that do not compress.
+inline GifPicture NoisyGifPicture(std::uint32_t seed, bool randomPalette = false) {
+  GifPicture gif;
+  std::uint32_t state = seed;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(state >> 16);
+  };
+  gif.pixels.resize(320 * 200);
+  for (auto& p : gif.pixels) p = next();
+  if (randomPalette) {
+    gif.palette.resize(768);
+    for (auto& level : gif.palette) level = next();
+  }
+  return gif;
+}
+
 inline void PutWord(std::vector<std::uint8_t>& out, int value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
   out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
