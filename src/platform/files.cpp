@@ -29,11 +29,6 @@ constexpr int kUnknownSystemError = 51;
   RaiseError(ErrorCodeFromErrno(errnoValue));
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string OpenableDirectory(const std::string& directory) {
   return directory.empty() ? std::string(".") : directory;
 }
@@ -281,6 +276,22 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   OutputFile file(path, flush);
   file.Write(bytes);
   file.Commit();
+}
+
+// ---- Names ----
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+  return path.substr(DirectoryOf(path).size());
+}
+
+std::string WithoutExtension(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 // ---- Queries ----

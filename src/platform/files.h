@@ -90,6 +90,13 @@ class OutputFile final : public ByteSink {
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
                     Flush flush = Flush::ToDisk);
 
+// The directory part of a path, ending with '/' (empty for a bare name).
+std::string DirectoryOf(const std::string& path);
+// The name after the directory part.
+std::string FileNameOf(const std::string& path);
+// A file name without its extension (a name that only starts with a dot keeps it).
+std::string WithoutExtension(const std::string& name);
+
 // The identity of the file path leads to (symbolic links followed); none when nothing is there.
 std::optional<FileIdentity> IdentifyFile(const std::string& path);
 

@@ -160,17 +160,12 @@ Screen LoadPair(Session& s, const std::string& name) {
       s, LoadWorkFiles(s.currentPath, base, s.buffers->paletteBuffer, s.buffers->Frame()));
 }
 
-std::string WithoutExtension(const std::string& name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // The GIF file's name the set-up screen offers: the picture's name without its extension, cut
 // to six characters and followed by "16" (its colours), so that the result never takes the
 // name of the picture it comes from and still fits eight characters. A picture whose name
 // already is just that gets "17".
 std::string DefaultOutputName(const std::string& chosen) {
-  const std::string base = WithoutExtension(chosen);
+  const std::string base = platform::WithoutExtension(chosen);
   std::size_t cut = std::min<std::size_t>(base.size(), 6);
   while (cut > 0 && (static_cast<std::uint8_t>(base[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
   std::string name = base.substr(0, cut) + "16";

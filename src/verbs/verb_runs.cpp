@@ -20,23 +20,12 @@
 namespace huemill::verbs {
 namespace {
 
+using platform::DirectoryOf;
+using platform::FileNameOf;
+using platform::WithoutExtension;
+
 // The free space a display needs before its GIF is saved, as the screens check it.
 constexpr float kViewShare = 0.45f;
-
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FileNameOf(const std::string& path) {
-  return path.substr(DirectoryOf(path).size());
-}
-
-// The file name without its extension, as the set-up screen offers it for a GIF read.
-std::string WithoutExtension(const std::string& name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 // A directory for the system's calls: "." for the current one.
 std::string Openable(const std::string& directory) {
