@@ -321,6 +321,17 @@ void MakeDirectory(const std::string& path) {
   RaiseErrno(error);
 }
 
+void MakeDirectories(const std::string& path) {
+  for (std::size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    struct stat info {};
+    if (!part.empty() && (::stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+      MakeDirectory(part);
+    }
+    if (end == std::string::npos) return;
+  }
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};

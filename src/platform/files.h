@@ -106,6 +106,8 @@ bool FileExists(const std::string& path);
 // Makes the directory (its parent must exist); an existing directory of that name is fine.
 // Raises the numbered error of a failure.
 void MakeDirectory(const std::string& path);
+// Makes the directory and those above it that are missing, as mkdir -p does.
+void MakeDirectories(const std::string& path);
 
 // True when both paths name one existing file (the same device and inode), whatever the names.
 bool SameFile(const std::string& a, const std::string& b);

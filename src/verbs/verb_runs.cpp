@@ -1,6 +1,7 @@
 #include "verbs/verb_runs.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -161,6 +162,22 @@ std::string ConvertOne(const std::string& picture, const ConvertOptions& o, shel
   return {};
 }
 
+// Makes the output directories the options name, with those above them, before any picture is
+// read: a batch whose directory cannot be made fails once, not once a picture.
+bool MakeOutputDirectories(std::initializer_list<std::string> directories) {
+  for (const std::string& directory : directories) {
+    if (directory.empty()) continue;
+    try {
+      platform::MakeDirectories(directory);
+    } catch (const platform::NumberedError& error) {
+      std::cerr << "huemill: cannot make " << directory << ": " << NumberedErrorText(error.code())
+                << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
 // Runs one(picture) for every picture, reporting each failure; the exit status of the whole.
 template <typename One>
 int ForEachPicture(const std::vector<std::string>& pictures, One one) {
@@ -189,6 +206,7 @@ std::string WorkFileName(const std::string& path) {
 }
 
 int RunImport(const ImportOptions& o) {
+  if (!MakeOutputDirectories({o.directory})) return kSomeFailed;
   const auto buffers = std::make_unique<shell::RunBuffers>();
   std::set<std::string> written;
   return ForEachPicture(o.pictures, [&](const std::string& picture) {
@@ -197,6 +215,9 @@ int RunImport(const ImportOptions& o) {
 }
 
 int RunConvert(const ConvertOptions& o) {
+  if (!MakeOutputDirectories({o.gifDirectory, o.pngDirectory, o.pcxDirectory, o.pcxParent})) {
+    return kSomeFailed;
+  }
   const auto buffers = std::make_unique<shell::RunBuffers>();
   const auto adapter = std::make_unique<display::DisplayAdapter>(display::AdapterKind::Vga);
   std::set<std::string> written;

@@ -350,5 +350,15 @@ TEST_F(FilesTest, MakeDirectoryAcceptsAnExistingOneOnly) {
   EXPECT_EQ(CodeOf([&] { MakeDirectory(dir + "missing/planes"); }), kFileNotFound);
 }
 
+TEST_F(FilesTest, MakeDirectoriesMakesTheMissingOnesAbove) {
+  MakeDirectories(dir + "a/b/c/");
+  EXPECT_TRUE(fs::is_directory(dir + "a/b/c"));
+  MakeDirectories(dir + "a/b");  // there already
+  Touch("file");
+  EXPECT_EQ(CodeOf([&] { MakeDirectories(dir + "file"); }), kFileAlreadyExists);
+  EXPECT_NE(CodeOf([&] { MakeDirectories(dir + "file/planes/"); }), 0);
+  EXPECT_FALSE(fs::exists(dir + "file/planes"));
+}
+
 }  // namespace
 }  // namespace huemill::platform

@@ -217,6 +217,36 @@ def own_files(binary, work):
                                                     result.returncode))
 
 
+def directories(binary, work):
+    """The directories the options name are made, parents too; one that cannot be is said once,
+    before any picture is read."""
+    place = os.path.join(work, 'dirs')
+    os.mkdir(place)
+    for name in ('a.png', 'b.png'):
+        shutil.copy(os.path.join(work, 'photo.png'), os.path.join(place, name))
+    result = run([binary, 'convert', 'a.png', 'b.png', '--mode', '4', '--gif-dir', 'new/gifs',
+                  '--pcx-dir', 'new/planes'], place)
+    made = sorted(os.path.relpath(os.path.join(top, name), place)
+                  for top, _, names in os.walk(os.path.join(place, 'new')) for name in names)
+    check(result.returncode == 0 and made == [
+        'new/gifs/a.GIF', 'new/gifs/b.GIF',
+        *['new/planes/%s/%sPLANE.PCX' % (p, c) for p in 'ab' for c in ('BLU', 'GRN', 'RED', 'WHT')]],
+        'convert makes its directories (%r, %r)' % (made, result.stderr))
+    result = run([binary, 'import', 'a.png', '--dir', 'work/b/'], place)
+    check(result.returncode == 0 and sorted(os.listdir(os.path.join(place, 'work/b'))) ==
+          ['A.BLD', 'A.PLT'], 'import makes its directory (%r)' % result.stderr)
+    open(os.path.join(place, 'blocker'), 'w').write('a file in the way')
+    for arguments in (['convert', 'a.png', 'b.png', '--mode', '4', '--png-dir', 'blocker'],
+                      ['import', 'a.png', 'b.png', '--dir', 'blocker/under']):
+        before = sorted(os.listdir(place))
+        result = run([binary, *arguments], place)
+        lines = result.stderr.decode().splitlines()
+        check(result.returncode == 1 and len(lines) == 1 and
+              lines[0].startswith('huemill: cannot make blocker/') and
+              sorted(os.listdir(place)) == before,
+              '%s: a directory that cannot be made is said once (%r)' % (arguments[0], lines))
+
+
 def without_module(binary, work):
     """The program alone, without huemill-pictures.so beside it: a GIF87a and a pair convert as
     ever, an import says why it cannot."""
@@ -252,6 +282,7 @@ def main(argv):
         formats(binary, work)
         bad_pictures(binary, work)
         own_files(binary, work)
+        directories(binary, work)
         without_module(binary, work)
     finally:
         shutil.rmtree(work)
