@@ -72,6 +72,27 @@ std::optional<Key> KeyForKeycode(SDL_Keycode code) {
   return std::nullopt;
 }
 
+// A texture remade only when the size it must have changes.
+struct SizedTexture {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+
+  SDL_Texture* Fit(SDL_Renderer* renderer, int access, int w, int h) {
+    if (texture == nullptr || w != width || h != height) {
+      Drop();
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, access, w, h);
+      width = w;
+      height = h;
+    }
+    return texture;
+  }
+  void Drop() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+};
+
 class WindowHost final : public platform::Console {
  public:
   WindowHost(const display::DisplayAdapter& display, const Fonts& fonts, SDL_Window* window,
@@ -83,8 +104,8 @@ class WindowHost final : public platform::Console {
 
   ~WindowHost() override {
     speaker_.reset();
-    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    scaled_.Drop();
+    texture_.Drop();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -208,8 +229,7 @@ class WindowHost final : public platform::Console {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-        scaled_ = nullptr;
+        scaled_.Drop();
         dirty_ = true;
         mustDraw_ = true;
         break;
@@ -256,26 +276,21 @@ class WindowHost final : public platform::Console {
   // The frame in the largest 4:3 area, scaled sharply: by whole factors with nearest-neighbour
   // into a texture of its own, then the rest with linear filtering (see WholeScaleInto).
   void Draw() {
-    if (texture_ == nullptr || frame_.width != textureWidth_ || frame_.height != textureHeight_) {
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   frame_.width, frame_.height);
-      textureWidth_ = frame_.width;
-      textureHeight_ = frame_.height;
-    }
+    SDL_Texture* texture =
+        texture_.Fit(renderer_, SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture_ != nullptr) {
-      SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
+    if (texture != nullptr) {
+      SDL_UpdateTexture(texture, nullptr, frame_.pixels.data(),
                         frame_.width * static_cast<int>(sizeof(std::uint32_t)));
       int outputWidth = 0;
       int outputHeight = 0;
       SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
       const Area area = FitFourByThree(outputWidth, outputHeight);
       const WholeScale whole = WholeScaleInto(frame_.width, frame_.height, area.width, area.height);
-      SDL_Texture* source = texture_;
-      if (whole.factorX > 1 || whole.factorY > 1) source = ScaleByWholeFactors(whole);
+      SDL_Texture* source = texture;
+      if (whole.factorX > 1 || whole.factorY > 1) source = ScaleByWholeFactors(texture, whole);
       if (source != nullptr) {
         SDL_SetTextureScaleMode(source, SDL_ScaleModeLinear);
         const SDL_Rect target{area.x, area.y, area.width, area.height};
@@ -287,32 +302,23 @@ class WindowHost final : public platform::Console {
 
   // The frame copied pixel for pixel into blocks of factorX × factorY; the frame's own texture
   // (filtered linearly) when the renderer cannot draw into a texture.
-  SDL_Texture* ScaleByWholeFactors(const WholeScale& whole) {
-    if (!SDL_RenderTargetSupported(renderer_)) return texture_;
-    if (scaled_ == nullptr || whole.width != scaledWidth_ || whole.height != scaledHeight_) {
-      if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                  whole.width, whole.height);
-      scaledWidth_ = whole.width;
-      scaledHeight_ = whole.height;
-    }
-    if (scaled_ == nullptr || SDL_SetRenderTarget(renderer_, scaled_) != 0) return texture_;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_Texture* ScaleByWholeFactors(SDL_Texture* frame, const WholeScale& whole) {
+    if (!SDL_RenderTargetSupported(renderer_)) return frame;
+    SDL_Texture* scaled =
+        scaled_.Fit(renderer_, SDL_TEXTUREACCESS_TARGET, whole.width, whole.height);
+    if (scaled == nullptr || SDL_SetRenderTarget(renderer_, scaled) != 0) return frame;
+    SDL_SetTextureScaleMode(frame, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, frame, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
-    return scaled_;
+    return scaled;
   }
 
   const display::DisplayAdapter& display_;
   const Fonts& fonts_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;  // the frame, pixel for pixel
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  SDL_Texture* scaled_ = nullptr;  // the frame after the whole-factor step
-  int scaledWidth_ = 0;
-  int scaledHeight_ = 0;
+  SizedTexture texture_;  // the frame, pixel for pixel
+  SizedTexture scaled_;   // the frame after the whole-factor step
   RgbFrame frame_;
   RgbFrame shown_;                  // what the window shows
   std::optional<Speaker> speaker_;  // closed before SDL shuts down
