@@ -103,11 +103,4 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position)
   return cp;
 }
 
-std::string Cp437ToUtf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
-  return out;
-}
-
 }  // namespace huemill::platform

@@ -16,7 +16,5 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Decodes one UTF-8 code point from text at position (advancing it); nullopt when malformed.
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position);
-// Code-page-437 text as UTF-8.
-std::string Cp437ToUtf8(std::string_view cp437);
 
 }  // namespace huemill::platform
