@@ -77,10 +77,9 @@ std::string ReadGifPicture(const std::string& path, shell::RunBuffers& b) {
 }
 
 std::string ReadWorkFiles(const std::string& path, shell::RunBuffers& b) {
-  const auto slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = path.substr(directory.size());
-  const std::string base = name.substr(0, name.size() - 4);
+  const std::string directory = platform::DirectoryOf(path);
+  const std::string name = platform::FileNameOf(path);
+  const std::string base = name.substr(0, name.size() - 4);  // without ".BLD"
   if (shell::FindPalettePartner(directory, base).empty()) return "Matching .PLT file NOT FOUND !";
   shell::LoadWorkFiles(directory, base, b.paletteBuffer, b.Frame());
   return {};
