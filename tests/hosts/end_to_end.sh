@@ -1,6 +1,6 @@
 # Shared by the end-to-end host tests (sourced after `set -u`): the program under test, a work
 # directory removed at the end, failing with the program's own words, waiting for a condition,
-# and a virtual X display of the script's own.
+# a virtual X display of the script's own, and the program's window on it.
 
 # HUEMILL: the program given as the script's first argument (default build/huemill).
 HUEMILL=$(realpath "${1:-build/huemill}")
@@ -53,4 +53,17 @@ wait_for() {
     sleep 0.1
   done
   return 1
+}
+
+# Starts the program in a window on the virtual display (in the work directory, its standard
+# error in $work/err) and waits until the window is up and focused: sets pid and window.
+start_window() {
+  (cd "$work" && exec "$HUEMILL" --display=window 2>"$work/err") &
+  pid=$!
+  wait_for 30 'grep -qs "huemill: window ready" "$work/err" || ! kill -0 $pid 2>/dev/null' ||
+    fail "the window never became ready"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window was ready"
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^HUEMILL$' | head -1)
+  [[ -n $window ]] || fail "no visible window titled HUEMILL"
+  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 }

@@ -22,14 +22,7 @@ cpu_ticks() {
   echo $((fields[13] + fields[14]))
 }
 
-(cd "$work" && exec "$HUEMILL" --display=window 2>"$work/err") &
-pid=$!
-wait_for 30 'grep -qs "huemill: window ready" "$work/err" || ! kill -0 $pid 2>/dev/null' ||
-  fail "the window never became ready"
-kill -0 "$pid" 2>/dev/null || fail "the program ended before its window was ready"
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^HUEMILL$' | head -1)
-[[ -n $window ]] || fail "no visible window titled HUEMILL"
-xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+start_window
 xdotool key x  # from the start-up screen to the main menu
 sleep 1        # the menu is drawn; from here on nothing changes
 

@@ -23,14 +23,7 @@ printf '%s' 'x{shot ref.png}QY' >"$work/keys.txt"
 [[ -s $work/ref.png ]] || fail "the headless run wrote no {shot}"
 read -r refWidth refHeight < <(size_of "$work/ref.png")
 
-(cd "$work" && exec "$HUEMILL" --display=window 2>"$work/err") &
-pid=$!
-wait_for 30 'grep -qs "huemill: window ready" "$work/err" || ! kill -0 $pid 2>/dev/null' ||
-  fail "the window never became ready"
-kill -0 "$pid" 2>/dev/null || fail "the program ended before its window was ready"
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^HUEMILL$' | head -1)
-[[ -n $window ]] || fail "no visible window titled HUEMILL"
-xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+start_window
 
 xdotool key x  # "any key" of the start-up screen
 
@@ -75,10 +68,7 @@ pid=
 # Closing the window ends the program as Q, Y would: the banner, exit status 0.
 if cc "$(dirname "$0")/close_window.c" -o "$work/close_window" -lX11 2>"$work/cc.err"; then
   : >"$work/err"
-  (cd "$work" && exec "$HUEMILL" --display=window 2>"$work/err") &
-  pid=$!
-  wait_for 30 'grep -qs "huemill: window ready" "$work/err"' || fail "the second window never became ready"
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^HUEMILL$' | head -1)
+  start_window
   "$work/close_window" "$window" || fail "cannot ask the window to close"
   wait_for 20 '! kill -0 $pid 2>/dev/null' || fail "the program did not end when its window closed"
   wait "$pid"
